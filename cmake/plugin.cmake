@@ -1,0 +1,1 @@
+# plugin targets (filled in by the core)
