@@ -1,1 +1,68 @@
-# plugin targets (filled in by the core)
+# The plugin library and the simulated host it loads into.
+
+set(TW_PLUGIN_SOURCES
+  src/breeding/mating_gate.cpp
+  src/core/config.cpp
+  src/core/plugin.cpp
+  src/core/plugin_log.cpp
+  src/core/reload_command.cpp
+  src/core/server_chat.cpp
+  src/culling/begin_play_hook.cpp
+  src/culling/cull_check.cpp
+  src/timer/timer.cpp)
+
+# Game types' helpers, compiled into every library that handles FStrings.
+set(TW_HOST_TYPE_SOURCES
+  src/host/bit_field.cpp
+  src/host/fstring.cpp
+  src/host/game_memory.cpp
+  src/host/utf16.cpp)
+
+# The simulated plugin host and game, one shared library, as the real host and game are to the
+# plugin: it exports the host's services, and the plugin imports them.
+add_library(tarnwick_host SHARED
+  ${TW_HOST_TYPE_SOURCES}
+  sim/game/allocator.cpp
+  sim/game/game.cpp
+  sim/game/game_functions.cpp
+  sim/game/members.cpp
+  sim/game/object_table.cpp
+  sim/game/spatial_grid.cpp
+  sim/host/clock.cpp
+  sim/host/commands.cpp
+  sim/host/hooks.cpp
+  sim/host/host.cpp
+  sim/host/log_sinks.cpp
+  sim/host/plugin_loader.cpp
+  sim/host/teardown_log.cpp)
+target_include_directories(tarnwick_host PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(tarnwick_host PRIVATE TW_HOST_BUILD)
+target_link_libraries(tarnwick_host PUBLIC tw_thirdparty PRIVATE tw_warnings ${CMAKE_DL_LIBS})
+
+# tw_add_plugin(NAME [DEFINES ...]): the plugin library, loadable by the simulated loader. Only
+# the entry point is exported; everything else binds inside the library, and no unique symbols
+# keep it from being unloaded.
+function(tw_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "DEFINES" ${ARGN})
+  add_library(${name} SHARED ${TW_PLUGIN_SOURCES} src/core/entry.cpp sim/host/clock_virtual.cpp)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  target_link_options(${name} PRIVATE -Wl,-z,defs)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
+endfunction()
+
+tw_add_plugin(Tarnwick)
+# The same plugin, reporting the destruction of its process-wide objects to the host.
+tw_add_plugin(Tarnwick_probe DEFINES TW_TEARDOWN_PROBE)
+
+# The plugin's code as a static library, for tests that call its functions directly.
+add_library(tw_plugin_core STATIC ${TW_PLUGIN_SOURCES} sim/host/clock_virtual.cpp)
+target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
+
+# The production clock, built on its own so that tests can exercise it.
+add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)
+target_include_directories(tw_crt_clock PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,31 @@
+# Tarnwick: `make demo` runs the simulated server on the demo scenario; `make test` runs every test.
+# Both install what is missing first (Debian packages through apt-get) and are safe to run twice.
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
+
+.PHONY: all deps build test demo clean
+
+all: build
+
+deps:
+	@scripts/deps.sh $(DEBS)
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+demo: build
+	$(BUILD)/tarnwick-sim run examples/demo.json
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,25 @@
+# Test suites. Every test binary is registered with ctest test by test.
+
+add_library(tw_test_support STATIC tests/support/sim_test.cpp)
+target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty)
+target_compile_definitions(tw_test_support PUBLIC
+  TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
+  TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>")
+add_dependencies(tw_test_support Tarnwick Tarnwick_probe)
+
+# Tests that drive the real plugin library through the simulated loader.
+add_executable(plugin_tests
+  tests/culling_test.cpp
+  tests/mating_gate_test.cpp
+  tests/plugin_lifecycle_test.cpp
+  tests/reload_command_test.cpp)
+target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings ${CMAKE_DL_LIBS})
+gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60)
+
+# Tests that call the plugin's code directly (a static copy of it).
+add_executable(core_tests
+  tests/config_test.cpp
+  tests/game_types_test.cpp
+  tests/timer_test.cpp)
+target_link_libraries(core_tests PRIVATE tw_plugin_core tw_crt_clock tw_test_support GTest::gtest_main tw_warnings)
+gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)

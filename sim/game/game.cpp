@@ -1,0 +1,254 @@
+#include "sim/game/game.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "src/host/game_members.h"
+
+namespace sim {
+
+const char* KindName(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::kClass: return "UClass";
+    case ObjectKind::kSceneComponent: return "USceneComponent";
+    case ObjectKind::kCreature: return "APrimalDinoCharacter";
+    case ObjectKind::kDroppedItem: return "ADroppedItem";
+    case ObjectKind::kItem: return "UPrimalItem";
+    case ObjectKind::kPlayerController: return "AShooterPlayerController";
+    case ObjectKind::kRconConnection: return "RCONClientConnection";
+    case ObjectKind::kWorld: return "UWorld";
+  }
+  return "object";
+}
+
+Game& Game::Get() {
+  static Game game;
+  return game;
+}
+
+Game::Game() {
+  RegisterMembers();
+  for (const auto& fn : {Tarnwick::Game::kBeginPlay.name, Tarnwick::Game::kDoMate.name}) {
+    void* original = members_.Original(fn);
+    hook_slots_.emplace(std::string(fn), HookSlot{original, original});
+  }
+  Reset();
+}
+
+Game::~Game() { DeleteAll(); }
+
+template <class T>
+T* Game::Adopt(std::unique_ptr<T> object) {
+  T* raw = object.release();
+  owned_.insert(raw);
+  table_.Add(raw);
+  return raw;
+}
+
+void Game::DeleteAll() {
+  for (UObject* object : owned_) delete object;
+  owned_.clear();
+  pending_kill_.clear();
+  table_.Clear();
+  grid_.Clear();
+  classes_.clear();
+}
+
+void Game::Reset() {
+  DeleteAll();
+  actions_.clear();
+  chat_.clear();
+  rcon_replies_.clear();
+  creatures_ = 0;
+  null_elements_ = 0;
+  queries_ = 0;
+  members_.ClearFaults();
+  members_.ClearMisuse();
+  allocator_.Reset();
+  dropped_item_class_ = ClassFor(u"/Script/ShooterGame.DroppedItem");
+  dino_base_class_ = ClassFor(u"/Script/ShooterGame.PrimalDinoCharacter");
+  world_ = Adopt(std::make_unique<UWorld>());
+}
+
+UClass* Game::ClassFor(const std::u16string& path) {
+  const auto it = classes_.find(path);
+  if (it != classes_.end()) return it->second;
+  auto cls = std::make_unique<UClass>();
+  cls->path = path;
+  UClass* raw = Adopt(std::move(cls));
+  classes_.emplace(path, raw);
+  return raw;
+}
+
+APrimalDinoCharacter* Game::Spawn(const CreatureSpec& spec) {
+  auto dino = std::make_unique<APrimalDinoCharacter>();
+  dino->name = spec.name;
+  if (spec.class_path) {
+    dino->Class = ClassFor(*spec.class_path);
+    dino->Class->super = dino_base_class_;
+  }
+  dino->TargetingTeam = spec.team;
+  if (spec.baby) dino->dino_flags |= 1u << kIsBabyBit;
+  dino->dino_flags |= 1u << 0 | 1u << 9;  // neighbouring bits of other flags
+  if (spec.lays_eggs) dino->BaseEggClass = ClassFor(u"/Game/PrimalEarth/Test/Egg_Base.Egg_Base_C");
+  APrimalDinoCharacter* raw = Adopt(std::move(dino));
+  auto root = std::make_unique<USceneComponent>();
+  root->RelativeLocation = spec.location;
+  raw->RootComponent = Adopt(std::move(root));
+  grid_.Insert(raw, spec.location);
+  raw->in_world = true;
+  ++creatures_;
+  return raw;
+}
+
+ADroppedItem* Game::Drop(const DroppedItemSpec& spec) {
+  auto dropped = std::make_unique<ADroppedItem>();
+  dropped->name = spec.name;
+  dropped->Class = ClassFor(u"/Game/PrimalEarth/CoreBlueprints/DroppedItemGeneric.DroppedItemGeneric_C");
+  dropped->Class->super = dropped_item_class_;
+  ADroppedItem* raw = Adopt(std::move(dropped));
+  if (spec.has_item) {
+    auto item = std::make_unique<UPrimalItem>();
+    item->item_flags = 1u << 1 | 1u << 7;  // neighbouring bits of other flags
+    if (spec.egg) item->item_flags |= 1u << kIsEggBit;
+    if (spec.hatches) item->EggDinoClassToSpawn = ClassFor(*spec.hatches);
+    raw->MyItem = Adopt(std::move(item));
+  }
+  auto root = std::make_unique<USceneComponent>();
+  root->RelativeLocation = spec.location;
+  raw->RootComponent = Adopt(std::move(root));
+  grid_.Insert(raw, spec.location);
+  raw->in_world = true;
+  return raw;
+}
+
+AShooterPlayerController* Game::AddPlayer(const std::string& name, bool admin) {
+  auto player = std::make_unique<AShooterPlayerController>();
+  player->name = name;
+  player->admin = admin;
+  return Adopt(std::move(player));
+}
+
+RCONClientConnection* Game::OpenRconConnection(const std::string& name) {
+  auto connection = std::make_unique<RCONClientConnection>();
+  connection->name = name;
+  return Adopt(std::move(connection));
+}
+
+void Game::BeginPlay(APrimalDinoCharacter* dino) {
+  reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(Tarnwick::Game::kBeginPlay.name)->current)(dino);
+}
+
+void Game::Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
+  reinterpret_cast<void (*)(APrimalDinoCharacter*, APrimalDinoCharacter*)>(
+      Slot(Tarnwick::Game::kDoMate.name)->current)(dino, mate);
+}
+
+void Game::Kill(APrimalDinoCharacter* dino) { dino->dead = true; }
+
+void Game::DestroyActor(AActor* actor) {
+  if (!IsLive(actor)) return;
+  if (actor->in_world) grid_.Remove(actor);
+  actor->in_world = false;
+  if (actor->kind == ObjectKind::kCreature) --creatures_;
+  auto retire = [this](UObject* object) {
+    table_.Remove(object);
+    object->magic = kDeadMagic;
+    pending_kill_.push_back(object);
+  };
+  if (actor->RootComponent) retire(actor->RootComponent);
+  if (actor->kind == ObjectKind::kDroppedItem) {
+    auto* dropped = static_cast<ADroppedItem*>(actor);
+    if (dropped->MyItem) retire(dropped->MyItem);
+  }
+  retire(actor);
+}
+
+void Game::SetLocation(AActor* actor, FVector location) {
+  if (actor->RootComponent) actor->RootComponent->RelativeLocation = location;
+  if (actor->in_world) {
+    grid_.Move(actor, location);
+  } else {
+    actor->location = location;
+  }
+}
+
+void Game::SetBaby(APrimalDinoCharacter* dino, bool baby) {
+  if (baby) {
+    dino->dino_flags |= 1u << kIsBabyBit;
+  } else {
+    dino->dino_flags &= ~(1u << kIsBabyBit);
+  }
+}
+
+void Game::RemoveRootComponent(APrimalDinoCharacter* dino) {
+  if (!dino->RootComponent) return;
+  USceneComponent* root = dino->RootComponent;
+  dino->RootComponent = nullptr;
+  table_.Remove(root);
+  root->magic = kDeadMagic;
+  pending_kill_.push_back(root);
+}
+
+void Game::CollectGarbage() {
+  for (UObject* object : pending_kill_) {
+    owned_.erase(object);
+    delete object;
+  }
+  pending_kill_.clear();
+}
+
+const char* Game::StateOf(const APrimalDinoCharacter* dino) {
+  if (dino->magic != kLiveMagic) return "destroyed";
+  return dino->dead ? "dead" : "alive";
+}
+
+FWeakObjectPtr Game::WeakOf(UObject* object) const {
+  FWeakObjectPtr weak;
+  weak.opaque_index = object->index;
+  weak.opaque_serial = object->serial;
+  return weak;
+}
+
+UObject* Game::Resolve(const FWeakObjectPtr& weak) const {
+  return table_.Resolve(weak.opaque_index, weak.opaque_serial);
+}
+
+TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t group) {
+  if (group != 9) {
+    members_.Fail("GetAllActorsInRange: the simulation has no octree group " +
+                  std::to_string(group));
+  }
+  members_.FaultPoint("GetAllActorsInRange");
+  ++queries_;
+  const std::vector<AActor*> found = grid_.Query(center, radius);
+  const std::size_t count = found.size() + static_cast<std::size_t>(null_elements_);
+  if (count == 0) return TArray<AActor*>();
+  auto* data = static_cast<AActor**>(allocator_.Malloc(count * sizeof(AActor*), 0));
+  if (!data) throw std::bad_alloc();
+  std::fill_n(data, null_elements_, nullptr);
+  std::copy(found.begin(), found.end(), data + null_elements_);
+  return TArray<AActor*>(data, static_cast<std::int32_t>(count), static_cast<std::int32_t>(count));
+}
+
+HookSlot* Game::Slot(std::string_view function_name) {
+  const auto it = hook_slots_.find(function_name);
+  return it == hook_slots_.end() ? nullptr : &it->second;
+}
+
+std::vector<GameAction> Game::TakeActions() { return std::exchange(actions_, {}); }
+std::vector<ChatLine> Game::TakeChat() { return std::exchange(chat_, {}); }
+std::vector<RconReply> Game::TakeRconReplies() { return std::exchange(rcon_replies_, {}); }
+
+void Game::Record(GameAction action) { actions_.push_back(std::move(action)); }
+
+UObject* Game::CheckLive(const void* object, const char* function) {
+  auto* obj = static_cast<UObject*>(const_cast<void*>(object));
+  if (!obj || obj->magic != kLiveMagic) {
+    members_.Fail(std::string(function) + " called on " +
+                  (obj ? "an object that is not live" : "a null object"));
+  }
+  return obj;
+}
+
+}  // namespace sim

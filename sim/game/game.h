@@ -1,0 +1,162 @@
+// The simulated game server: its allocator, lookup tables, objects and world, and a record of what
+// the game was asked to do (kills, removals, chat lines, RCON replies, matings). One process-wide
+// instance, as in the real server; tests give each case a fresh one with Reset().
+#ifndef TARNWICK_SIM_GAME_GAME_H_
+#define TARNWICK_SIM_GAME_GAME_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "sim/game/allocator.h"
+#include "sim/game/members.h"
+#include "sim/game/object_table.h"
+#include "sim/game/objects.h"
+#include "sim/game/spatial_grid.h"
+#include "src/host/host_export.h"
+#include "src/host/tarray.h"
+
+namespace sim {
+
+struct CreatureSpec {
+  std::string name;
+  std::optional<std::u16string> class_path;  // none: the creature has no class
+  std::int32_t team = 2000000000;
+  bool baby = false;
+  bool lays_eggs = false;
+  FVector location;
+};
+
+struct DroppedItemSpec {
+  std::string name;
+  FVector location;
+  bool has_item = true;
+  bool egg = true;
+  std::optional<std::u16string> hatches;  // the egg's creature class; none: hatches nothing
+};
+
+// Something the game did on a function call.
+struct GameAction {
+  enum Kind { kSuicide, kDestroy, kMatingRan, kBeginPlayRan };
+  Kind kind;
+  std::string subject;  // creature name ("" for null)
+  std::string other;    // the mate, for matings
+};
+
+struct ChatLine {
+  std::string player;
+  std::string text;
+  ChatColor color;
+  bool flag = false;
+};
+
+struct RconReply {
+  std::string connection;
+  std::int32_t id = 0;
+  std::int32_t type = 0;
+  std::string body;
+};
+
+// A place the hook manager can redirect: the game calls `current`, which is `original` until a
+// detour is installed.
+struct HookSlot {
+  void* original = nullptr;
+  void* current = nullptr;
+};
+
+class ARK_API Game {
+ public:
+  static Game& Get();
+
+  // A fresh world: every object deleted, records cleared, faults and misuse cleared, the
+  // allocator's account emptied. The hook slots are kept (the host owns hooks).
+  void Reset();
+
+  GameAllocator& allocator() { return allocator_; }
+  Members& members() { return members_; }
+
+  // Objects.
+  UClass* ClassFor(const std::u16string& path);
+  UClass* dropped_item_class() const { return dropped_item_class_; }
+  APrimalDinoCharacter* Spawn(const CreatureSpec& spec);
+  ADroppedItem* Drop(const DroppedItemSpec& spec);
+  AShooterPlayerController* AddPlayer(const std::string& name, bool admin);
+  RCONClientConnection* OpenRconConnection(const std::string& name);
+  UWorld* world() const { return world_; }
+
+  // The game's own behaviour, as if from gameplay.
+  void BeginPlay(APrimalDinoCharacter* dino);  // through the hook slot
+  void Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate);  // through the hook slot
+  void Kill(APrimalDinoCharacter* dino);
+  void DestroyActor(AActor* actor);  // leaves the world now, memory at CollectGarbage
+  void SetLocation(AActor* actor, FVector location);
+  void SetBaby(APrimalDinoCharacter* dino, bool baby);
+  void RemoveRootComponent(APrimalDinoCharacter* dino);
+  // Frees destroyed objects. Raw pointers to them are invalid afterwards.
+  void CollectGarbage();
+
+  // State of a creature whose memory has not been collected: "alive", "dead" or "destroyed".
+  static const char* StateOf(const APrimalDinoCharacter* dino);
+  FWeakObjectPtr WeakOf(UObject* object) const;
+  UObject* Resolve(const FWeakObjectPtr& weak) const;
+  bool IsLive(const UObject* object) const { return object && object->magic == kLiveMagic; }
+
+  // Range query over the world's actors; `group` must be 9. Storage on the game allocator.
+  TArray<AActor*> ActorsInRange(FVector center, float radius, std::int32_t group);
+  // Query switch: put `count` null elements at the front of every result.
+  void set_null_elements_in_queries(int count) { null_elements_ = count; }
+
+  HookSlot* Slot(std::string_view function_name);
+
+  // Records of what the game did; Take* hands them over and clears them.
+  const std::vector<GameAction>& actions() const { return actions_; }
+  std::vector<GameAction> TakeActions();
+  const std::vector<ChatLine>& chat() const { return chat_; }
+  std::vector<ChatLine> TakeChat();
+  const std::vector<RconReply>& rcon_replies() const { return rcon_replies_; }
+  std::vector<RconReply> TakeRconReplies();
+  std::uint64_t queries() const { return queries_; }
+
+  std::size_t creature_count() const { return creatures_; }
+  std::size_t actor_count() const { return grid_.size(); }
+
+  // Internal: used by the game functions.
+  void Record(GameAction action);
+  void RecordChat(ChatLine line) { chat_.push_back(std::move(line)); }
+  void RecordRcon(RconReply reply) { rcon_replies_.push_back(std::move(reply)); }
+  UObject* CheckLive(const void* object, const char* function);
+
+ private:
+  Game();
+  ~Game();
+  template <class T>
+  T* Adopt(std::unique_ptr<T> object);
+  void RegisterMembers();
+  void DeleteAll();
+
+  GameAllocator allocator_;
+  Members members_;
+  ObjectTable table_;
+  SpatialGrid grid_;
+  std::unordered_set<UObject*> owned_;  // every object, live or pending kill
+  std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
+  std::map<std::u16string, UClass*> classes_;
+  UClass* dropped_item_class_ = nullptr;
+  UClass* dino_base_class_ = nullptr;
+  UWorld* world_ = nullptr;
+  std::map<std::string, HookSlot, std::less<>> hook_slots_;
+  std::vector<GameAction> actions_;
+  std::vector<ChatLine> chat_;
+  std::vector<RconReply> rcon_replies_;
+  std::size_t creatures_ = 0;
+  int null_elements_ = 0;
+  std::uint64_t queries_ = 0;
+};
+
+}  // namespace sim
+
+#endif  // TARNWICK_SIM_GAME_GAME_H_

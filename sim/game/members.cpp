@@ -1,0 +1,107 @@
+#include "sim/game/members.h"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "sim/game/game.h"
+
+namespace sim {
+
+Members::Members() = default;
+
+void Members::Fail(std::string what) const {
+  std::fprintf(stderr, "[sim] %s\n", what.c_str());
+  {
+    std::lock_guard<std::mutex> guard(misuse_lock_);
+    misuse_.push_back(what);
+  }
+  throw std::logic_error(what);
+}
+
+UObject* Members::LiveObject(const void* object, std::string_view name) const {
+  if (!object) Fail("member " + std::string(name) + " asked of a null object");
+  auto* obj = static_cast<UObject*>(const_cast<void*>(object));
+  if (obj->magic != kLiveMagic) {
+    Fail("member " + std::string(name) + " asked of an object that is not live");
+  }
+  return obj;
+}
+
+void* Members::Function(std::string_view name) {
+  ++lookups_;
+  const auto it = functions_.find(name);
+  if (it == functions_.end()) Fail("unknown game function: " + std::string(name));
+  return it->second;
+}
+
+std::uint64_t Members::Field(const void* object, std::string_view name) {
+  ++lookups_;
+  const auto it = fields_.find(name);
+  if (it == fields_.end()) Fail("unknown game field: " + std::string(name));
+  UObject* obj = LiveObject(object, name);
+  FaultPoint(name);
+  void* address = it->second(obj);
+  if (!address) {
+    Fail("field " + std::string(name) + " asked of a " + KindName(obj->kind) + ", which lacks it");
+  }
+  return reinterpret_cast<std::uintptr_t>(address);
+}
+
+BitField Members::Bit(const void* object, std::string_view name) {
+  ++lookups_;
+  const auto it = bits_.find(name);
+  if (it == bits_.end()) Fail("unknown game bit field: " + std::string(name));
+  UObject* obj = LiveObject(object, name);
+  FaultPoint(name);
+  const BitField bit = it->second(obj);
+  if (!bit.offset) {
+    Fail("bit field " + std::string(name) + " asked of a " + KindName(obj->kind) +
+         ", which lacks it");
+  }
+  return bit;
+}
+
+void* Members::Original(std::string_view name) const {
+  const auto it = functions_.find(name);
+  return it == functions_.end() ? nullptr : it->second;
+}
+
+void Members::SetFault(const std::string& name, bool on) {
+  if (on) {
+    faults_.insert(name);
+  } else {
+    faults_.erase(name);
+  }
+}
+
+void Members::FaultPoint(std::string_view name) const {
+  if (!faults_.empty() && faults_.count(name)) {
+    throw std::runtime_error("injected fault in " + std::string(name));
+  }
+}
+
+void Members::ClearFaults() { faults_.clear(); }
+
+std::vector<std::string> Members::Misuse() const {
+  std::lock_guard<std::mutex> guard(misuse_lock_);
+  return misuse_;
+}
+
+void Members::ClearMisuse() {
+  std::lock_guard<std::mutex> guard(misuse_lock_);
+  misuse_.clear();
+}
+
+}  // namespace sim
+
+// The host's lookup services, served from the simulated game.
+void* GetAddress(std::string_view name) { return sim::Game::Get().members().Function(name); }
+
+std::uint64_t GetAddress(const void* object, std::string_view name) {
+  return sim::Game::Get().members().Field(object, name);
+}
+
+BitField GetBitField(const void* object, std::string_view name) {
+  return sim::Game::Get().members().Bit(object, name);
+}

@@ -1,0 +1,87 @@
+// The simulated game's lookup tables: game functions, fields and bit fields by name, as the
+// host's GetAddress and GetBitField serve them. Every miss is loud: an unknown name, a field asked
+// of an object that does not have it, or an object that is not live is recorded as misuse and
+// thrown. Fault switches make a named member throw on use.
+#ifndef TARNWICK_SIM_GAME_MEMBERS_H_
+#define TARNWICK_SIM_GAME_MEMBERS_H_
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/game/objects.h"
+#include "src/host/game_access.h"
+#include "src/host/host_export.h"
+
+namespace sim {
+
+// Heterogeneous lookup by string_view, without building a std::string per lookup.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+class ARK_API Members {
+ public:
+  // Returns the address of a field inside `object`, or null when the object's kind lacks it.
+  using FieldAccessor = void* (*)(UObject* object);
+  // Returns where a bit lives inside `object`, or offset 0 when the object's kind lacks it.
+  using BitAccessor = BitField (*)(UObject* object);
+
+  Members();
+
+  // Registers `impl` under the function's name; the types must match the plugin's declaration.
+  template <class R, class... Params>
+  void Add(Tarnwick::Game::Function<R(Params...)> fn, R (*impl)(Params...)) {
+    functions_[std::string(fn.name)] = reinterpret_cast<void*>(impl);
+  }
+  template <class T>
+  void Add(Tarnwick::Game::Field<T> field, FieldAccessor accessor) {
+    fields_[std::string(field.name)] = accessor;
+  }
+  void Add(Tarnwick::Game::Bit bit, BitAccessor accessor) { bits_[std::string(bit.name)] = accessor; }
+
+  void* Function(std::string_view name);
+  std::uint64_t Field(const void* object, std::string_view name);
+  BitField Bit(const void* object, std::string_view name);
+
+  // The original of a function, for the hook manager; null when unknown.
+  void* Original(std::string_view name) const;
+
+  // From now on every use of `name` (a call of the function, a read of the field or bit) throws
+  // std::runtime_error, until cleared.
+  void SetFault(const std::string& name, bool on);
+  // Throws when a fault is set on `name`. Game functions call it on entry.
+  void FaultPoint(std::string_view name) const;
+  void ClearFaults();
+
+  // Loud problems seen since the last ClearMisuse.
+  std::vector<std::string> Misuse() const;
+  void ClearMisuse();
+
+  // Records `what` as misuse, reports it on standard error, and throws std::logic_error.
+  [[noreturn]] void Fail(std::string what) const;
+
+  // Lookups served (all kinds), for measurements.
+  std::uint64_t lookups() const { return lookups_; }
+
+ private:
+  UObject* LiveObject(const void* object, std::string_view name) const;
+
+  std::unordered_map<std::string, void*, NameHash, std::equal_to<>> functions_;
+  std::unordered_map<std::string, FieldAccessor, NameHash, std::equal_to<>> fields_;
+  std::unordered_map<std::string, BitAccessor, NameHash, std::equal_to<>> bits_;
+  std::set<std::string, std::less<>> faults_;
+  mutable std::mutex misuse_lock_;
+  mutable std::vector<std::string> misuse_;  // GUARDED_BY(misuse_lock_)
+  std::uint64_t lookups_ = 0;
+};
+
+}  // namespace sim
+
+#endif  // TARNWICK_SIM_GAME_MEMBERS_H_

@@ -1,0 +1,38 @@
+// A uniform grid over the world's actors (in the horizontal plane), for range queries. Results
+// are sorted by object index, so a query is deterministic.
+#ifndef TARNWICK_SIM_GAME_SPATIAL_GRID_H_
+#define TARNWICK_SIM_GAME_SPATIAL_GRID_H_
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/game/objects.h"
+
+namespace sim {
+
+class SpatialGrid {
+ public:
+  explicit SpatialGrid(float cell_size = 2000.0f) : cell_size_(cell_size) {}
+
+  void Insert(AActor* actor, FVector location);
+  void Remove(AActor* actor);
+  void Move(AActor* actor, FVector location);
+  // Actors whose location lies within `radius` (inclusive) of `center`, by object index.
+  std::vector<AActor*> Query(FVector center, float radius) const;
+  std::size_t size() const { return count_; }
+  void Clear();
+
+ private:
+  using CellKey = std::uint64_t;
+  CellKey KeyOf(FVector location) const;
+  static bool Within(const AActor* actor, FVector center, double radius_sq);
+
+  float cell_size_;
+  std::unordered_map<CellKey, std::vector<AActor*>> cells_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace sim
+
+#endif  // TARNWICK_SIM_GAME_SPATIAL_GRID_H_

@@ -1,0 +1,74 @@
+// The simulated host's command registry: console and RCON commands and timer callbacks. It keeps
+// its own copies of names and callables (the name copies on the game's allocator), refuses a
+// second registration of a name, and dispatches console commands only for admins and the server
+// console itself.
+#ifndef TARNWICK_SIM_HOST_COMMANDS_H_
+#define TARNWICK_SIM_HOST_COMMANDS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/host/ark_api.h"
+#include "src/host/host_export.h"
+
+namespace sim {
+
+enum class Dispatch { kRan, kUnknown, kRefused };
+
+class ARK_API Commands : public ArkApi::ICommands {
+ public:
+  bool RegisterConsoleCommand(const FString& name, const ArkApi::ConsoleCommandHandler& handler) override;
+  bool RegisterRconCommand(const FString& name, const ArkApi::RconCommandHandler& handler) override;
+  bool RegisterTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) override;
+  bool UnregisterConsoleCommand(const FString& name) override;
+  bool UnregisterRconCommand(const FString& name) override;
+  bool UnregisterTimerCallback(const FString& id) override;
+
+  // A console line from `player` (null: the server console itself). The first word names the
+  // command, matched without regard to ASCII case. Non-admin players are refused.
+  Dispatch Console(AShooterPlayerController* player, std::string_view line);
+  // An RCON command from an authenticated connection, with its request id.
+  Dispatch Rcon(RCONClientConnection* connection, std::int32_t request_id, std::string_view line);
+  // One host timer period: every timer callback runs once, in registration order.
+  void Tick();
+
+  std::vector<std::string> ConsoleNames() const;
+  std::vector<std::string> RconNames() const;
+  std::vector<std::string> TimerIds() const;
+  bool empty() const { return console_.empty() && rcon_.empty() && timers_.empty(); }
+
+  // Fault switch: every registration is refused (returns false) until cleared.
+  void set_refuse_registrations(bool refuse) { refuse_registrations_ = refuse; }
+  // Registrations and removals the host refused, one line each.
+  const std::vector<std::string>& refusals() const { return refusals_; }
+
+  // Drops everything. Entries whose callables live in an unloaded library must be abandoned
+  // instead (Abandon), since destroying them would run that library's code.
+  void Clear();
+  void Abandon();
+
+ private:
+  template <class Handler>
+  struct Entry {
+    std::string key;  // the name in UTF-8, for matching
+    FString name;     // the host's own copy
+    Handler handler;
+  };
+  template <class Handler>
+  bool Add(std::vector<Entry<Handler>>& entries, const char* what, const FString& name,
+           const Handler& handler);
+  template <class Handler>
+  bool Remove(std::vector<Entry<Handler>>& entries, const char* what, const FString& name);
+
+  std::vector<Entry<ArkApi::ConsoleCommandHandler>> console_;
+  std::vector<Entry<ArkApi::RconCommandHandler>> rcon_;
+  std::vector<Entry<ArkApi::TimerCallback>> timers_;
+  bool refuse_registrations_ = false;
+  std::vector<std::string> refusals_;
+};
+
+}  // namespace sim
+
+#endif  // TARNWICK_SIM_HOST_COMMANDS_H_

@@ -1,0 +1,38 @@
+// PluginLog: the process-wide holder of the plugin's logger. Created empty on first use; Load
+// fills it. Users fetch the logger from here each time and keep no reference of their own.
+#ifndef TARNWICK_SRC_CORE_PLUGIN_LOG_H_
+#define TARNWICK_SRC_CORE_PLUGIN_LOG_H_
+
+#include <spdlog/logger.h>
+
+#include <memory>
+
+class PluginLog {
+ public:
+  // The single holder, created on the first call (safe against concurrent first calls).
+  static PluginLog& Get();
+
+  PluginLog(const PluginLog&) = delete;
+  PluginLog& operator=(const PluginLog&) = delete;
+  ~PluginLog();
+
+  std::shared_ptr<spdlog::logger> logger;
+
+ private:
+  PluginLog() = default;
+};
+
+namespace Tarnwick {
+
+// Creates the "Tarnwick" logger over copies of the host's sink handles (not entered into
+// spdlog's registry), pattern "%D %R [%n][%l] %v" in local time, flushed at info and above, and
+// stores it in PluginLog, releasing any previous one.
+void CreatePluginLogger();
+
+// Writes one critical line through PluginLog. Never throws: with no logger, or a sink that fails,
+// the line goes to standard error instead.
+void LogCritical(const std::string& message) noexcept;
+
+}  // namespace Tarnwick
+
+#endif  // TARNWICK_SRC_CORE_PLUGIN_LOG_H_

@@ -1,0 +1,64 @@
+#include "src/core/reload_command.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <functional>
+#include <string_view>
+
+#include "src/core/config.h"
+#include "src/core/plugin_log.h"
+#include "src/core/server_chat.h"
+#include "src/host/game_members.h"
+
+namespace {
+
+using Tarnwick::LogCritical;
+
+void LogReloadFailure(const std::exception& error) {
+  LogCritical(fmt::format("Failed to reload config! \n {}", error.what()));
+}
+
+void SendRconReply(RCONClientConnection* connection, std::int32_t request_id, std::string_view text) {
+  FString message(text);
+  Tarnwick::Game::Call(Tarnwick::Game::kRconSendMessage, connection, request_id, std::int32_t{0},
+                       &message);
+}
+
+// Runs the reload and the replies; whatever escapes the failure reply itself is logged here, at
+// the edge the host calls, so that it never reaches the host.
+void ReloadAndReply(const char* source, const std::function<void(bool)>& reply) {
+  try {
+    try {
+      Tarnwick::ReadConfig();
+      reply(true);
+    } catch (const std::exception& error) {
+      LogReloadFailure(error);
+      reply(false);
+    }
+  } catch (const std::exception& error) {
+    LogCritical(fmt::format("{}: the reply to tw.reload failed: {}", source, error.what()));
+  } catch (...) {
+    LogCritical(fmt::format("{}: the reply to tw.reload failed with an unknown error", source));
+  }
+}
+
+}  // namespace
+
+void HandleReloadConsole(APlayerController* caller, FString* /*command*/, bool /*flag*/) {
+  // The host passes the caller as a player controller; the chat function is the shooter
+  // controller's, which every player's controller is.
+  auto* player = reinterpret_cast<AShooterPlayerController*>(caller);
+  ReloadAndReply("console", [player](bool ok) {
+    Tarnwick::SendServerChat(player, ok ? Tarnwick::kGreen : Tarnwick::kRed,
+                             ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
+  });
+}
+
+void HandleReloadRcon(RCONClientConnection* connection, RCONPacket* packet, UWorld* /*world*/) {
+  const std::int32_t request_id = packet ? packet->Id : 0;
+  ReloadAndReply("rcon", [connection, request_id](bool ok) {
+    SendRconReply(connection, request_id,
+                  ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
+  });
+}

@@ -1,0 +1,17 @@
+#include "src/core/server_chat.h"
+
+#include <fmt/format.h>
+
+#include "src/host/fstring.h"
+#include "src/host/game_members.h"
+
+namespace Tarnwick {
+
+void SendServerChat(AShooterPlayerController* player, ChatColor color, std::string_view text) {
+  if (!player) return;
+  const std::string formatted = fmt::format(fmt::runtime(text));
+  FString message(formatted);
+  Game::Call(Game::kClientServerChatDirectMessage, player, &message, color, false);
+}
+
+}  // namespace Tarnwick

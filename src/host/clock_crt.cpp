@@ -1,0 +1,9 @@
+#include <ctime>
+
+#include "src/host/clock.h"
+
+namespace Tarnwick::Platform {
+
+std::int64_t CalendarSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace Tarnwick::Platform

@@ -1,0 +1,18 @@
+// The game's allocator, reached by lookup name ("FMemory.Malloc", "FMemory.Realloc",
+// "FMemory.Free"). Every FString and TArray buffer the plugin builds or receives comes from and
+// goes back to it.
+#ifndef TARNWICK_SRC_HOST_GAME_MEMORY_H_
+#define TARNWICK_SRC_HOST_GAME_MEMORY_H_
+
+#include <cstddef>
+
+namespace Tarnwick::Game {
+
+// Returns a block of at least `size` bytes. Throws std::bad_alloc when the game has none.
+void* Malloc(std::size_t size);
+// Returns `block` (null allowed) to the game. A no-op for null.
+void Free(void* block);
+
+}  // namespace Tarnwick::Game
+
+#endif  // TARNWICK_SRC_HOST_GAME_MEMORY_H_

@@ -1,0 +1,82 @@
+#include "src/timer/timer.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "src/core/plugin_log.h"
+#include "src/core/teardown_probe.h"
+#include "src/host/ark_api.h"
+
+namespace Helper {
+
+Timer& Timer::Get() {
+  static Timer timer;
+  return timer;
+}
+
+Timer::Timer() {
+  const FString id(kTimerId);
+  const ArkApi::TimerCallback tick = [this] {
+    try {
+      Update();
+    } catch (const std::exception& error) {
+      Tarnwick::LogCritical(std::string("Timer: the tick failed: ") + error.what());
+    }
+  };
+  ArkApi::GetCommands().RegisterTimerCallback(id, tick);
+}
+
+Timer::~Timer() {
+  TW_NOTE_TEARDOWN("Helper::Timer");
+  try {
+    ArkApi::GetCommands().UnregisterTimerCallback(FString(kTimerId));
+  } catch (const std::exception& error) {
+    Tarnwick::LogCritical(std::string("Timer: unregistering the tick failed: ") + error.what());
+  } catch (...) {
+    Tarnwick::LogCritical("Timer: unregistering the tick failed with an unknown error");
+  }
+}
+
+void Timer::Append(std::function<void()> callable, std::int32_t delay) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const std::int64_t due = Tarnwick::Platform::CalendarSeconds() + static_cast<std::int64_t>(delay);
+  tasks_.push_back(std::make_shared<Task>(Task{std::move(callable), due}));
+  earliest_due_ = std::min(earliest_due_, due);
+}
+
+void Timer::Update() {
+  const std::int64_t now = Tarnwick::Platform::CalendarSeconds();
+  std::lock_guard<std::mutex> guard(lock_);
+  if (now < earliest_due_) return;  // nothing can be due
+
+  // One pass: run each due task, keep the others in order at the front, cut the tail once.
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    Task& task = *tasks_[i];
+    if (task.due_time <= now) {
+      try {
+        task.callable();
+      } catch (const std::exception& error) {
+        Tarnwick::LogCritical(std::string("A scheduled check failed and was dropped: ") +
+                              error.what());
+      } catch (...) {
+        Tarnwick::LogCritical("A scheduled check failed with an unknown error and was dropped");
+      }
+      continue;
+    }
+    earliest = std::min(earliest, task.due_time);
+    if (kept != i) tasks_[kept] = std::move(tasks_[i]);
+    ++kept;
+  }
+  tasks_.resize(kept);
+  earliest_due_ = earliest;
+}
+
+std::size_t Timer::Waiting() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return tasks_.size();
+}
+
+}  // namespace Helper

@@ -1,0 +1,200 @@
+// The configuration document: reading the file, checking it, and the typed reads with default.
+// These call the plugin's code directly (a static copy), with the simulated host behind it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <variant>
+
+#include "src/core/config.h"
+#include "tests/support/sim_test.h"
+
+namespace tw_test {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using Tarnwick::config;
+
+// What a read gave: a value, or the message of the error it threw.
+using Outcome = std::variant<int, bool, float, std::vector<std::string>, std::string>;
+
+template <class T>
+Outcome Try(T (*read)()) {
+  try {
+    return read();
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  }
+}
+
+struct ReadCase {
+  const char* label;
+  const char* document;
+  Outcome (*read)();
+  Outcome expected;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+
+
+Outcome Interval() { return Try(+[] { return Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); }); }
+Outcome KillAdults() { return Try(+[] { return Tarnwick::ReadSetting("KillEvenIfAdultDino", false); }); }
+Outcome Ignore() {
+  return Try(+[] { return Tarnwick::ReadSetting("IgnoreDinos", std::vector<std::string>{}); });
+}
+Outcome IgnoreHas() { return Try(+[] { return Tarnwick::StringListContains("IgnoreDinos", "b"); }); }
+Outcome LimitEggs() {
+  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
+}
+Outcome MaxEggs() {
+  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1}); });
+}
+Outcome Range() {
+  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f); });
+}
+
+class TypedReadTest : public ::testing::TestWithParam<ReadCase> {
+ protected:
+  void TearDown() override { config = json(); }
+};
+
+TEST_P(TypedReadTest, GivesTheValueOrTheLibrarysError) {
+  config = json::parse(GetParam().document);
+  EXPECT_EQ(GetParam().read(), GetParam().expected);
+}
+
+const std::string k302 = "[json.exception.type_error.302] ";
+const std::string k306 = "[json.exception.type_error.306] ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, TypedReadTest,
+    ::testing::Values(
+        ReadCase{"IntervalAbsent", "{}", Interval, 300},
+        ReadCase{"IntervalFraction", R"({"IntervalToKill": 12.9})", Interval, 12},
+        ReadCase{"IntervalNegativeFraction", R"({"IntervalToKill": -12.9})", Interval, -12},
+        ReadCase{"IntervalTrue", R"({"IntervalToKill": true})", Interval, 1},
+        ReadCase{"IntervalString", R"({"IntervalToKill": "300"})", Interval,
+                 k302 + "type must be number, but is string"},
+        ReadCase{"IntervalOtherCase", R"({"intervalToKill": 5, "IntervalToKill ": 6})", Interval, 300},
+        ReadCase{"KillAdultsNumber", R"({"KillEvenIfAdultDino": 1})", KillAdults,
+                 k302 + "type must be boolean, but is number"},
+        ReadCase{"IgnoreAbsent", "{}", Ignore, std::vector<std::string>{}},
+        ReadCase{"IgnoreEmpty", R"({"IgnoreDinos": []})", Ignore, std::vector<std::string>{}},
+        ReadCase{"IgnoreString", R"({"IgnoreDinos": "a"})", Ignore,
+                 k302 + "type must be array, but is string"},
+        ReadCase{"IgnoreNumberInside", R"({"IgnoreDinos": ["a", 2]})", Ignore,
+                 k302 + "type must be string, but is number"},
+        // Read in place, the list is still checked whole: a match before a bad entry throws.
+        ReadCase{"IgnoreInPlaceMatch", R"({"IgnoreDinos": ["a", "b"]})", IgnoreHas, true},
+        ReadCase{"IgnoreInPlaceNoMatch", R"({"IgnoreDinos": ["B", "b "]})", IgnoreHas, false},
+        ReadCase{"IgnoreInPlaceBadAfterMatch", R"({"IgnoreDinos": ["b", null]})", IgnoreHas,
+                 k302 + "type must be string, but is null"},
+        ReadCase{"IgnoreInPlaceNotArray", R"({"IgnoreDinos": {"b": 1}})", IgnoreHas,
+                 k302 + "type must be array, but is object"},
+        ReadCase{"GroupEmpty", R"({"DroppedEggs": {}})", LimitEggs, false},
+        ReadCase{"GroupNumber", R"({"DroppedEggs": 5})", LimitEggs,
+                 k306 + "cannot use value() with number"},
+        ReadCase{"MaxNull", R"({"DroppedEggs": {"MaxDroppedEggsNearby": null}})", MaxEggs,
+                 k302 + "type must be number, but is null"},
+        ReadCase{"MaxLow32Bits", R"({"DroppedEggs": {"MaxDroppedEggsNearby": 4294967297}})", MaxEggs, 1},
+        ReadCase{"RangeInteger", R"({"DroppedEggs": {"CheckForEggsRange": 1500}})", Range, 1500.0f},
+        ReadCase{"DocumentArray", "[1]", Interval, k306 + "cannot use value() with array"},
+        ReadCase{"DocumentArrayGroup", "[1]", MaxEggs, k306 + "cannot use value() with array"},
+        ReadCase{"DocumentNumberList", "7", IgnoreHas, k306 + "cannot use value() with number"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The file: path, byte-order mark, trailing text, and refusals that keep the document whole.
+class ReadConfigTest : public SimTest {
+ protected:
+  void TearDown() override {
+    config = json();
+    SimTest::TearDown();
+  }
+  std::string ReadError() {
+    try {
+      Tarnwick::ReadConfig();
+      return "";
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+  }
+};
+
+TEST_F(ReadConfigTest, ReadsTheFileBelowTheCurrentDirectory) {
+  WriteConfig("\xEF\xBB\xBF{\"IntervalToKill\": 5} trailing text, never read {{{");
+  EXPECT_EQ(ReadError(), "");
+  EXPECT_EQ(config, json::parse(R"({"IntervalToKill": 5})"));
+}
+
+struct RefusedFile {
+  const char* label;
+  const char* text;  // null: no file; "<dir>": a folder in its place
+  const char* error;
+};
+void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.label; }
+
+
+class RefusedFileTest : public ReadConfigTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(RefusedFileTest, KeepsThePreviousDocumentWhole) {
+  WriteConfig(R"({"IntervalToKill": 9, "IgnoreDinos": ["x"]})");
+  ASSERT_EQ(ReadError(), "");
+  const json before = config;
+  const RefusedFile& c = GetParam();
+  RemoveConfig();
+  if (c.text && std::string(c.text) == "<dir>") {
+    std::filesystem::create_directory(ConfigPath());
+  } else if (c.text) {
+    WriteConfig(c.text);
+  }
+  EXPECT_THAT(ReadError(), HasSubstr(c.error));
+  EXPECT_EQ(config, before);
+  std::filesystem::remove_all(ConfigPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        RefusedFile{"Missing", nullptr, "Can't open config.json"},
+        RefusedFile{"Directory", "<dir>", "Can't open config.json"},
+        RefusedFile{"Empty", "", "parse_error.101"},
+        RefusedFile{"Blanks", "  \n\t ", "parse_error.101"},
+        // Broken off inside the object after a member and the next key: nothing of it is kept.
+        RefusedFile{"Truncated", R"({"IntervalToKill": 100, "KillEvenIfAdultDino")", "parse_error.101"},
+        RefusedFile{"BomInTheMiddle", "{\"IntervalToKill\": \xEF\xBB\xBF 5}", "parse_error.101"},
+        RefusedFile{"InvalidUtf8", "{\"IgnoreDinos\": [\"\xC3\x28\"]}", "parse_error.101"},
+        RefusedFile{"Array", "[]", "config.json: type must be object, but is array"},
+        RefusedFile{"Null", "null", "config.json: type must be object, but is null"},
+        RefusedFile{"IntervalString", R"({"IntervalToKill": "5"})",
+                    "IntervalToKill: type must be number, but is string"},
+        RefusedFile{"IntervalHuge", R"({"IntervalToKill": 4294967296})",
+                    "IntervalToKill: 4294967296 is outside the signed 32-bit range"},
+        RefusedFile{"IntervalHugeFloat", R"({"IntervalToKill": 1e12})",
+                    "IntervalToKill: 1000000000000.0 is outside the signed 32-bit range"},
+        RefusedFile{"IgnoreElement", R"({"IgnoreDinos": ["a", "b", 3]})",
+                    "IgnoreDinos[2]: type must be string, but is number"},
+        RefusedFile{"DestroyNull", R"({"KillInsteadOfDestroy": null})",
+                    "KillInsteadOfDestroy: type must be boolean, but is null"},
+        RefusedFile{"GroupNotObject", R"({"DroppedEggs": [1]})",
+                    "DroppedEggs: type must be object, but is array"},
+        RefusedFile{"GroupLimit", R"({"DroppedEggs": {"LimitDroppedEggCount": "yes"}})",
+                    "DroppedEggs.LimitDroppedEggCount: type must be boolean, but is string"},
+        RefusedFile{"GroupMax", R"({"DroppedEggs": {"MaxDroppedEggsNearby": -2147483649}})",
+                    "DroppedEggs.MaxDroppedEggsNearby: -2147483649 is outside the signed 32-bit range"},
+        RefusedFile{"GroupRange", R"({"DroppedEggs": {"CheckForEggsRange": 1e39}})",
+                    "DroppedEggs.CheckForEggsRange: 1e+39 is outside the 32-bit float range"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Values the readers accept pass the check, at the edges of their ranges too.
+TEST_F(ReadConfigTest, AcceptsEveryValueItsReadersAccept) {
+  WriteConfig(R"({"IntervalToKill": -2147483648, "KillEvenIfAdultDino": false,
+                  "IgnoreDinos": [], "KillInsteadOfDestroy": true, "Unknown": [null],
+                  "DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 2147483647.9,
+                                  "CheckForEggsRange": true}})");
+  EXPECT_EQ(ReadError(), "");
+  WriteConfig(R"({"IntervalToKill": true, "DroppedEggs": {"CheckForEggsRange": -3.4e38}})");
+  EXPECT_EQ(ReadError(), "");
+}
+
+}  // namespace
+}  // namespace tw_test

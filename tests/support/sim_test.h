@@ -1,0 +1,69 @@
+// The fixture every simulation test stands on: a fresh simulated host and game in a server folder
+// of its own, a virtual clock, and, at the end, the checks that every test must pass: the plugin
+// unloaded cleanly, the game allocator's account balances, and the simulation saw no misuse.
+#ifndef TARNWICK_TESTS_SUPPORT_SIM_TEST_H_
+#define TARNWICK_TESTS_SUPPORT_SIM_TEST_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/game/game.h"
+#include "sim/host/host.h"
+#include "sim/host/plugin_loader.h"
+
+namespace tw_test {
+
+inline constexpr std::int64_t kStartTime = 1'800'000'000;
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  sim::Game& game() { return sim::Game::Get(); }
+  sim::Host& host() { return sim::Host::Get(); }
+  const std::filesystem::path& server_dir() const { return server_dir_; }
+  std::filesystem::path ConfigPath() const;
+
+  void WriteConfig(const std::string& text);
+  void RemoveConfig();
+
+  // Loads the plugin (the product build unless told otherwise) through the simulated loader.
+  bool LoadPlugin(const std::string& path = TW_PLUGIN_PATH);
+  void UnloadPlugin();
+  const std::string& load_error() const { return load_error_; }
+  sim::PluginLoader& loader() { return loader_; }
+
+  // Spawns a creature and lets the game call BeginPlay on it.
+  APrimalDinoCharacter* SpawnAndBeginPlay(sim::CreatureSpec spec);
+  // Moves the virtual clock `seconds` forward, one host timer period (1 s) at a time.
+  void Advance(int seconds);
+  // One host timer period without moving the clock.
+  void Tick() { host().commands().Tick(); }
+
+  // The lines the host's sinks received (as formatted), and those from the plugin's logger.
+  std::vector<std::string> LogLines() { return host().recording().lines(); }
+  std::vector<std::string> PluginLogLines();
+
+  // Skips the balance check in TearDown, for tests that leave the game's memory in a state they
+  // check themselves.
+  void ExpectLeakedBlocks(std::size_t blocks) { expected_leaked_blocks_ = blocks; }
+
+ private:
+  std::filesystem::path server_dir_;
+  sim::PluginLoader loader_;
+  std::string load_error_;
+  std::size_t expected_leaked_blocks_ = 0;
+};
+
+// A baby of the cull team, with a class, at the origin.
+sim::CreatureSpec WildBaby(const std::string& name);
+
+}  // namespace tw_test
+
+#endif  // TARNWICK_TESTS_SUPPORT_SIM_TEST_H_
