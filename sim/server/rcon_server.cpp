@@ -215,7 +215,9 @@ void RconServer::ReadFrom(Connection& connection) {
       return;
     }
     if (got == 0) {
-      Drop(connection, "peer closed the connection");
+      connection.state = Connection::State::kDead;
+      Log("RCON connection " + std::to_string(connection.id) + " from " + connection.peer +
+          " closed by the peer");
       return;
     }
     total += static_cast<std::size_t>(got);
