@@ -388,7 +388,8 @@ bool RconServer::PasswordMatches(std::string_view attempt) const {
   for (std::size_t i = 0; i < attempt.size(); ++i) {
     difference = difference | static_cast<unsigned char>(attempt[i] ^ secret[i % secret.size()]);
   }
-  return (difference == 0) & (attempt.size() == secret.size());
+  const bool same_length = attempt.size() == secret.size();
+  return difference == 0 && same_length;
 }
 
 }  // namespace tarnwick::sim

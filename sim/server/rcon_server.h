@@ -5,7 +5,9 @@
 // handed to the owner's command handler, and the owner answers with Reply(), at once or later.
 //
 // Not thread-safe: construct, Poll, Reply and the rest must all be called from one thread (the
-// game loop). The handler runs inside Poll and may call Reply and Disconnect, but not Poll.
+// game loop). The handler runs inside Poll and may call Reply and Disconnect, but not Poll. An
+// exception from the handler leaves Poll; the command counts as handled and the server stays
+// usable, but replies queued in that call wait for the next Poll.
 
 #ifndef TARNWICK_SIM_SERVER_RCON_SERVER_H_
 #define TARNWICK_SIM_SERVER_RCON_SERVER_H_
@@ -75,12 +77,13 @@ class RconServer {
 
   // Queues `body` for `connection` as packets of `type` carrying `request_id`. A body longer than
   // one frame is split into consecutive frames with the same id and type; an empty body is one
-  // empty frame. Returns false, queueing nothing, when the connection is gone or not logged in,
-  // or the body holds a NUL byte. The bytes go out during the next Poll calls.
+  // empty frame. Returns false, queueing nothing, when the connection is gone, closing or not
+  // logged in, or the body holds a NUL byte; and false when the reply pushes the connection's
+  // unsent output past max_pending_output, which drops it. The bytes go out during Poll.
   bool Reply(ConnectionId connection, std::int32_t request_id, std::int32_t type,
              std::string_view body);
 
-  // Closes `connection` once its queued replies went out (or kClosingGrace later, if the peer
+  // Closes `connection` once its queued replies went out (or kClosingGraceMs later, if the peer
   // does not read them), during the current or a later Poll. Returns false when it is not open.
   bool Disconnect(ConnectionId connection);
 
