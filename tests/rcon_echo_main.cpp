@@ -1,0 +1,49 @@
+// rcon_echo: an RCON server that answers every command with "echo: <command>". It lets the
+// end-to-end client script be tried against the real server code without the whole simulation.
+//
+// Usage: TARNWICK_RCON_PASSWORD=... rcon_echo [port]   (port 0 or none: a free one)
+// Prints "listening <port>" once ready; runs until SIGINT or SIGTERM.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "sim/server/rcon_packet.h"
+#include "sim/server/rcon_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using tarnwick::sim::RconServer;
+  const char* password = std::getenv("TARNWICK_RCON_PASSWORD");
+  tarnwick::sim::RconServerOptions options;
+  options.password = password != nullptr ? password : "";
+  options.port = static_cast<std::uint16_t>(argc > 1 ? std::atoi(argv[1]) : 0);
+  options.log = [](std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  };
+  try {
+    RconServer server(std::move(options));
+    server.SetCommandHandler([&server](RconServer::ConnectionId connection, std::int32_t id,
+                                       std::string_view body) {
+      server.Reply(connection, id, tarnwick::sim::kRconResponseValue, "echo: " + std::string(body));
+    });
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("listening %u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    while (g_stop == 0) server.Poll(100);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rcon_echo: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
