@@ -1,0 +1,126 @@
+// What a scenario run saw: the fate of every creature, matings, chat, RCON replies, the plugin's
+// log, the allocator's account after unload, and a timeline an admin can read. Everything but the
+// wall time (and the real-clock stamps the logger puts on its lines) follows from the scenario, so
+// two runs of one scenario give the same report.
+#ifndef TARNWICK_SIM_SERVER_REPORT_H_
+#define TARNWICK_SIM_SERVER_REPORT_H_
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "src/host/game_types.h"
+
+namespace tarnwick::sim {
+
+// How a creature left: by the plugin's cull (destroyed or killed) or by the scenario.
+enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
+
+struct CreatureRecord {
+  std::string name;
+  std::optional<std::string> class_path;
+  std::int32_t team = 0;
+  bool baby = false;
+  bool lays_eggs = false;
+  bool populated = false;  // made by a populate event: counted, not listed one by one
+  std::int64_t spawned_at = 0;
+  Fate fate = Fate::kAlive;
+  std::int64_t fate_at = -1;
+  FWeakObjectPtr weak;
+};
+
+struct MatingRecord {
+  std::int64_t at = 0;
+  std::string creature;  // "" for null
+  std::string mate;
+  bool proceeded = false;
+};
+
+struct ChatRecord {
+  std::int64_t at = 0;
+  std::string player;
+  std::string text;
+  ChatColor color;
+};
+
+struct RconRecord {
+  std::int64_t at = 0;
+  std::int32_t id = 0;
+  std::int32_t type = 0;
+  std::string body;
+};
+
+struct CommandRecord {
+  std::int64_t at = 0;
+  std::string source;  // "console" or "rcon"
+  std::string command;
+  std::string player;  // console: the player's name, "" for the server console
+  std::string result;  // "ran", "unknown" or "refused"
+};
+
+struct LogRecord {
+  std::int64_t at = 0;
+  std::string text;     // the line without the real-clock stamp
+  std::string written;  // the line as the sinks got it
+};
+
+struct TimelineEntry {
+  std::int64_t at = 0;
+  std::string text;
+};
+
+struct Report {
+  std::string scenario;
+  std::string description;
+  std::string server_dir;
+  bool server_dir_removed = false;
+  std::int64_t start_time = 0;
+  std::int64_t until = 0;
+  std::int64_t timer_period = 1;
+  std::uint64_t ticks = 0;
+
+  bool plugin_loaded = false;
+  std::string plugin_error;
+  std::optional<std::int64_t> unloaded_at;
+  std::vector<std::string> leftovers;
+
+  std::vector<CreatureRecord> creatures;
+  std::unordered_map<std::string, std::size_t> creature_index;
+  std::vector<MatingRecord> matings;
+  std::vector<ChatRecord> chat;
+  std::vector<RconRecord> rcon_replies;
+  std::vector<CommandRecord> commands;
+  std::vector<LogRecord> log;
+  std::vector<LogRecord> host_log;
+  std::vector<TimelineEntry> timeline;
+
+  std::size_t live_blocks = 0;
+  std::size_t live_bytes = 0;
+  std::vector<std::string> allocator_misuse;
+  std::vector<std::string> member_misuse;
+
+  double wall_seconds = 0;
+
+  CreatureRecord* Find(const std::string& name);
+  void Note(std::int64_t at, std::string text) { timeline.push_back({at, std::move(text)}); }
+};
+
+const char* FateState(Fate fate);  // "alive", "dead" or "destroyed"
+const char* FateHow(Fate fate);    // "", "culled: destroyed", ...
+std::string ColorName(const ChatColor& color);
+// "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
+std::string DescribeCreature(const CreatureRecord& record);
+
+// The report as JSON (keys in a fixed order). Populated creatures appear in the totals only.
+nlohmann::ordered_json ReportToJson(const Report& report);
+// The summary for a person: what happened, when, and what it means.
+void PrintSummary(const Report& report, std::ostream& out);
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_SERVER_REPORT_H_

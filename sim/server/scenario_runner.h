@@ -1,0 +1,33 @@
+// Plays a scenario against the real plugin library: a server folder, the simulated host and game,
+// the loader, and the virtual clock moved one simulated second at a time, with no sleeping.
+//
+// Each simulated second t (0..until): the clock reads start_time + t; the events of second t run
+// in file order; when t is a multiple of timer_period the host's timer callbacks run once; then
+// the game collects the garbage of that frame.
+#ifndef TARNWICK_SIM_SERVER_SCENARIO_RUNNER_H_
+#define TARNWICK_SIM_SERVER_SCENARIO_RUNNER_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sim/server/report.h"
+#include "sim/server/scenario.h"
+#include "sim/server/server_folder.h"
+
+namespace tarnwick::sim {
+
+struct RunOptions {
+  std::string scenario_name;             // for the report
+  std::filesystem::path plugin_library;  // copied into the server folder, loaded from there
+  std::int64_t now = 0;                  // the real clock, for a scenario without start_time
+};
+
+// Runs the whole scenario in `folder`. A plugin that fails to load is reported, and the scenario
+// still runs, without it, as a server would. Throws std::runtime_error when the server folder
+// cannot be prepared (e.g. the library cannot be copied).
+Report RunScenario(const Scenario& scenario, const ServerFolder& folder, const RunOptions& options);
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_SERVER_SCENARIO_RUNNER_H_

@@ -1,0 +1,28 @@
+// `tarnwick-sim serve`: the simulated dedicated server in real time. The plugin loads from the
+// server folder, a living population keeps it busy, the host timer runs every second, the local
+// admin types console commands on stdin and remote admins use RCON on loopback.
+#ifndef TARNWICK_SIM_SERVER_SERVE_H_
+#define TARNWICK_SIM_SERVER_SERVE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace tarnwick::sim {
+
+struct ServeOptions {
+  std::optional<std::filesystem::path> server_dir;  // none: a temporary folder, removed at exit
+  std::size_t creatures = 500;
+  std::optional<std::uint64_t> seed;  // none: from the clock (and printed)
+  std::uint16_t rcon_port = 27020;    // 0: any free port (printed)
+  std::optional<std::filesystem::path> rcon_password_file;
+  std::filesystem::path plugin_library;
+  int status_every_seconds = 5;
+};
+
+// Runs until "quit" on stdin, end of stdin, SIGINT or SIGTERM. Returns the process exit code.
+int Serve(const ServeOptions& options);
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_SERVER_SERVE_H_

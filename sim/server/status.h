@@ -1,0 +1,27 @@
+// The status line `serve` prints every few seconds, and the plugin's actions it counts.
+#ifndef TARNWICK_SIM_SERVER_STATUS_H_
+#define TARNWICK_SIM_SERVER_STATUS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/game/game.h"
+#include "sim/server/world_life.h"
+
+namespace tarnwick::sim {
+
+struct CullCounts {
+  std::uint64_t destroyed = 0;
+  std::uint64_t killed = 0;  // by Suicide
+};
+
+// Adds the culls among `actions` (what the game did since the last look).
+void CountCulls(const std::vector<::sim::GameAction>& actions, CullCounts& counts);
+
+std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, const CullCounts& culls,
+                       std::uint64_t rcon_commands);
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_SERVER_STATUS_H_

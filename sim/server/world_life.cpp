@@ -1,0 +1,181 @@
+#include "sim/server/world_life.h"
+
+#include <algorithm>
+
+#include "sim/game/game.h"
+#include "sim/server/widen.h"
+
+namespace tarnwick::sim {
+
+namespace {
+
+using ::sim::Game;
+
+constexpr const char* kEggHatches =
+    "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
+constexpr std::int64_t kBodyDecaySeconds = 60;
+constexpr float kEggSpread = 400.0f;
+
+APrimalDinoCharacter* AsCreature(UObject* object) {
+  return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
+}
+
+}  // namespace
+
+WorldLife::WorldLife(std::size_t target, std::uint64_t seed) : random_(seed), target_(target) {
+  wild_mix_.classes = DefaultPopulateClasses();
+  wild_mix_.baby_fraction = 0.3;
+  wild_mix_.wild_fraction = 0.75;
+  wild_mix_.egg_layer_fraction = 0.3;
+  // Dense enough that egg-layers find eggs of others nearby now and then.
+  wild_mix_.area[0] = wild_mix_.area[1] = -20000.0f;
+  wild_mix_.area[2] = wild_mix_.area[3] = 20000.0f;
+}
+
+APrimalDinoCharacter* WorldLife::Born(PopulateAction mix, std::string prefix) {
+  Game& game = Game::Get();
+  ::sim::CreatureSpec spec =
+      GenerateCreature(random_, mix, std::move(prefix) + std::to_string(++next_name_));
+  APrimalDinoCharacter* dino = game.Spawn(spec);
+  creatures_.push_back(game.WeakOf(dino));
+  ++counts_.born;
+  game.BeginPlay(dino);
+  return dino;
+}
+
+void WorldLife::DropEgg(FVector near) {
+  Game& game = Game::Get();
+  ::sim::DroppedItemSpec spec;
+  spec.name = "egg" + std::to_string(++next_name_);
+  spec.location = FVector{near.X + random_.Between(-kEggSpread, kEggSpread),
+                          near.Y + random_.Between(-kEggSpread, kEggSpread), near.Z};
+  spec.egg = true;
+  // Some eggs are duds that will never hatch; the plugin must not count them.
+  if (random_.Chance(0.8)) spec.hatches = Utf8ToUtf16(kEggHatches);
+  eggs_.push_back(game.WeakOf(game.Drop(spec)));
+}
+
+void WorldLife::Populate() {
+  for (std::size_t i = 0; i < target_; ++i) Born(wild_mix_, "dino");
+  // Eggs lie around a tenth of the egg-layers at the start.
+  for (std::size_t i = 0; i < target_ / 10; ++i) {
+    if (APrimalDinoCharacter* layer = Pick(true)) {
+      for (int k = 0; k < 3; ++k) DropEgg(layer->location);
+    }
+  }
+}
+
+APrimalDinoCharacter* WorldLife::Pick(bool egg_layer) {
+  if (creatures_.empty()) return nullptr;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    APrimalDinoCharacter* dino =
+        AsCreature(Game::Get().Resolve(creatures_[random_.Below(creatures_.size())]));
+    if (!dino || dino->dead) continue;
+    if (egg_layer && !dino->BaseEggClass) continue;
+    return dino;
+  }
+  return nullptr;
+}
+
+void WorldLife::Prune() {
+  Game& game = Game::Get();
+  auto gone = [&game](const FWeakObjectPtr& weak) { return game.Resolve(weak) == nullptr; };
+  creatures_.erase(std::remove_if(creatures_.begin(), creatures_.end(), gone), creatures_.end());
+  eggs_.erase(std::remove_if(eggs_.begin(), eggs_.end(), gone), eggs_.end());
+}
+
+void WorldLife::Step(std::int64_t now) {
+  Game& game = Game::Get();
+  Prune();
+
+  // Bodies decay.
+  while (!bodies_.empty() && bodies_.front().first + kBodyDecaySeconds <= now) {
+    if (UObject* body = game.Resolve(bodies_.front().second)) {
+      game.DestroyActor(static_cast<AActor*>(body));
+    }
+    bodies_.pop_front();
+  }
+
+  // Deaths from the wild: about one in two thousand creatures a second.
+  const std::size_t deaths = std::max<std::size_t>(creatures_.size() / 2000, 1);
+  for (std::size_t i = 0; i < deaths && random_.Chance(0.5); ++i) {
+    if (APrimalDinoCharacter* dino = Pick(false)) {
+      game.Kill(dino);
+      bodies_.emplace_back(now, game.WeakOf(dino));
+      ++counts_.died;
+    }
+  }
+
+  // Babies grow up.
+  if (APrimalDinoCharacter* dino = Pick(false); dino && random_.Chance(0.3)) {
+    game.SetBaby(dino, false);
+  }
+
+  // Matings between egg-layers; one that proceeds lays an egg.
+  const std::size_t tries = std::max<std::size_t>(creatures_.size() / 500, 1);
+  for (std::size_t i = 0; i < tries; ++i) {
+    if (!random_.Chance(0.5)) continue;
+    APrimalDinoCharacter* dino = Pick(true);
+    APrimalDinoCharacter* mate = Pick(true);
+    if (!dino || !mate || dino == mate) continue;
+    const std::size_t before = game.actions().size();
+    game.Mate(dino, mate);
+    const auto& actions = game.actions();
+    const bool ran = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(before),
+                                 actions.end(), [](const ::sim::GameAction& a) {
+                                   return a.kind == ::sim::GameAction::kMatingRan;
+                                 });
+    if (ran) {
+      ++counts_.matings_proceeded;
+      DropEgg(dino->location);
+    } else {
+      ++counts_.matings_refused;
+    }
+  }
+
+  // Eggs hatch into wild babies.
+  if (!eggs_.empty() && random_.Chance(0.3)) {
+    const std::size_t which = random_.Below(eggs_.size());
+    if (auto* egg = static_cast<ADroppedItem*>(game.Resolve(eggs_[which]))) {
+      const FVector where = egg->location;
+      const bool fertile = egg->MyItem && egg->MyItem->EggDinoClassToSpawn;
+      game.DestroyActor(egg);
+      if (fertile && creatures_.size() < target_ * 2) {
+        PopulateAction hatchling = wild_mix_;
+        hatchling.baby_fraction = 1.0;
+        hatchling.wild_fraction = 1.0;
+        hatchling.area[0] = where.X - 1, hatchling.area[2] = where.X + 1;
+        hatchling.area[1] = where.Y - 1, hatchling.area[3] = where.Y + 1;
+        Born(hatchling, "hatchling");
+      }
+    }
+  }
+
+  // New arrivals keep the population near its target.
+  std::size_t alive = 0;
+  for (const FWeakObjectPtr& weak : creatures_) {
+    if (APrimalDinoCharacter* dino = AsCreature(game.Resolve(weak)); dino && !dino->dead) ++alive;
+  }
+  const std::size_t arrivals =
+      alive < target_ ? std::min<std::size_t>(target_ - alive, std::max<std::size_t>(target_ / 50, 1))
+                      : 0;
+  for (std::size_t i = 0; i < arrivals; ++i) Born(wild_mix_, "dino");
+}
+
+LifeCounts WorldLife::Count() const {
+  Game& game = Game::Get();
+  LifeCounts counts = counts_;
+  counts.creatures = 0;
+  counts.babies = 0;
+  for (const FWeakObjectPtr& weak : creatures_) {
+    APrimalDinoCharacter* dino = AsCreature(game.Resolve(weak));
+    if (!dino) continue;
+    ++counts.creatures;
+    if (!dino->dead && (dino->dino_flags & (1u << ::sim::kIsBabyBit))) ++counts.babies;
+  }
+  counts.eggs = 0;
+  for (const FWeakObjectPtr& weak : eggs_) counts.eggs += game.Resolve(weak) != nullptr;
+  return counts;
+}
+
+}  // namespace tarnwick::sim
