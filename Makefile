@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
         libgtest-dev libgmock-dev googletest libbenchmark-dev
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo clean e2e-deps
 
 all: build
 
@@ -21,7 +21,14 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: build
+# node and npm for the end-to-end RCON client (asked for by command, not by package, since a node
+# from another source may already provide them), then its npm packages, pinned by
+# tests/e2e/package-lock.json, installed once.
+e2e-deps: deps
+	@command -v node >/dev/null && command -v npm >/dev/null || scripts/deps.sh nodejs npm
+	@[ -d tests/e2e/node_modules ] || npm ci --prefix tests/e2e
+
+test: build e2e-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 demo: build

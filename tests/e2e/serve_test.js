@@ -1,0 +1,279 @@
+#!/usr/bin/env node
+// End-to-end test of `tarnwick-sim serve`: the server runs as a process; RCON is driven by
+// rcon_client.js (the third-party client rcon-client, and its raw mode that shows request ids)
+// and by hand-made frames; the console is driven through stdin.
+//
+//   node serve_test.js PATH/TO/tarnwick-sim
+//
+// Every wait is bounded; everything listens and connects on 127.0.0.1 only. Exit status 0 when
+// every check passed.
+
+'use strict';
+
+const assert = require('assert');
+const { spawn, execFile } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const SIM = process.argv[2];
+const CLIENT = path.join(__dirname, 'rcon_client.js');
+const EXAMPLE_CONFIG = path.join(__dirname, '..', '..', 'examples', 'config.json');
+const PASSWORD = `pw-${process.pid}-${Date.now()}`;
+const WAIT_MS = 15000;
+
+const GOOD_CONFIG = JSON.stringify({ IntervalToKill: 2, KillInsteadOfDestroy: false });
+const BAD_CONFIG = '{ "IntervalToKill": "two" }';
+
+if (!SIM) {
+  console.error('usage: serve_test.js PATH/TO/tarnwick-sim');
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(__dirname, 'node_modules', 'rcon-client'))) {
+  console.error('rcon-client is not installed: run `npm ci --prefix tests/e2e` (make test does)');
+  process.exit(1);
+}
+
+// A running server with its output collected, and waits on it.
+class Server {
+  constructor(args, env) {
+    this.output = '';
+    this.exited = new Promise((resolve) => {
+      this.child = spawn(SIM, ['serve', ...args], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+      this.child.stdout.on('data', (d) => { this.output += d; });
+      this.child.stderr.on('data', (d) => { this.output += d; });
+      this.child.on('exit', (code, signal) => resolve({ code, signal }));
+    });
+  }
+
+  // Resolves with the match once `pattern` shows in the output after `from`.
+  async waitFor(pattern, from = 0) {
+    const deadline = Date.now() + WAIT_MS;
+    while (Date.now() < deadline) {
+      const match = this.output.slice(from).match(pattern);
+      if (match) return match;
+      await sleep(50);
+    }
+    throw new Error(`timed out waiting for ${pattern}; output:\n${this.output}`);
+  }
+
+  async exit() {
+    const timer = sleep(WAIT_MS).then(() => { throw new Error(`no exit; output:\n${this.output}`); });
+    return Promise.race([this.exited, timer]);
+  }
+
+  kill() { if (this.child.exitCode === null) this.child.kill('SIGKILL'); }
+}
+
+function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+
+// Runs rcon_client.js; resolves with its exit code and the JSON lines it printed.
+function client(port, commands, { raw = false, password = PASSWORD } = {}) {
+  const args = [CLIENT, ...(raw ? ['--raw'] : []), '127.0.0.1', String(port), ...commands];
+  return new Promise((resolve) => {
+    execFile(process.execPath, args, { env: { ...process.env, TARNWICK_RCON_PASSWORD: password },
+                                       timeout: WAIT_MS },
+    (error, stdout, stderr) => {
+      const lines = stdout.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+      resolve({ code: error ? error.code : 0, lines, stderr });
+    });
+  });
+}
+
+function frame(id, type, body) {
+  const bytes = Buffer.from(body, 'utf8');
+  const out = Buffer.alloc(14 + bytes.length);
+  out.writeInt32LE(10 + bytes.length, 0);
+  out.writeInt32LE(id, 4);
+  out.writeInt32LE(type, 8);
+  bytes.copy(out, 12);
+  return out;
+}
+
+// Connects, writes `bytes`, and resolves with what came back once the server closed the
+// connection; rejects if it stays open.
+function sendAndAwaitClose(port, bytes) {
+  return new Promise((resolve, reject) => {
+    let received = Buffer.alloc(0);
+    const socket = net.connect({ host: '127.0.0.1', port }, () => socket.write(bytes));
+    const timer = setTimeout(() => { socket.destroy(); reject(new Error('server kept the connection open')); }, WAIT_MS);
+    socket.on('data', (d) => { received = Buffer.concat([received, d]); });
+    socket.on('error', () => {});
+    socket.on('close', () => { clearTimeout(timer); resolve(received); });
+  });
+}
+
+// Logs in, waits for the verdict, then writes `bytes`; resolves with the frames that came after
+// the login once the server closed the connection, rejects if it stays open.
+function loginThenSend(port, bytes) {
+  return new Promise((resolve, reject) => {
+    let received = Buffer.alloc(0);
+    let sent = false;
+    let afterLogin = 0;
+    const socket = net.connect({ host: '127.0.0.1', port }, () => socket.write(frame(1, 3, PASSWORD)));
+    const timer = setTimeout(() => { socket.destroy(); reject(new Error('server kept the connection open')); }, WAIT_MS);
+    socket.on('data', (d) => {
+      received = Buffer.concat([received, d]);
+      const frames = parseFrames(received);
+      if (!sent && frames.some((f) => f.type === 2 && f.id === 1)) {
+        sent = true;
+        afterLogin = frames.length;
+        socket.write(bytes);
+      }
+    });
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      clearTimeout(timer);
+      if (!sent) reject(new Error('the login was not accepted'));
+      else resolve(parseFrames(received).slice(afterLogin));
+    });
+  });
+}
+
+function parseFrames(buffer) {
+  const frames = [];
+  while (buffer.length >= 4) {
+    const size = buffer.readInt32LE(0);
+    if (buffer.length < size + 4) break;
+    frames.push({ id: buffer.readInt32LE(4), type: buffer.readInt32LE(8) });
+    buffer = buffer.subarray(size + 4);
+  }
+  return frames;
+}
+
+function tempDir() { return fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-serve-')); }
+
+async function withRcon() {
+  const dir = tempDir();
+  const configPath = path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json');
+  fs.mkdirSync(path.dirname(configPath), { recursive: true });
+  fs.writeFileSync(configPath, GOOD_CONFIG);
+  const passwordFile = path.join(dir, 'rcon-password');
+  fs.writeFileSync(passwordFile, `${PASSWORD}\n`, { mode: 0o600 });
+  const env = { ...process.env };
+  delete env.TARNWICK_RCON_PASSWORD;
+  const server = new Server(['--server-dir', dir, '--creatures', '300', '--seed', '11',
+                             '--rcon-port', '0', '--rcon-password-file', passwordFile], env);
+  try {
+    const port = Number((await server.waitFor(/RCON listening on 127\.0\.0\.1:(\d+)/))[1]);
+    await server.waitFor(/Ready\./);
+    assert.match(server.output, /Keeping the existing/, 'an existing config.json is kept');
+
+    // Two reloads pipelined with their own ids; each reply carries its request's id.
+    let result = await client(port, ['tw.reload', 'tw.reload'], { raw: true });
+    assert.strictEqual(result.code, 0, result.stderr);
+    assert.deepStrictEqual(result.lines.map((l) => [l.id, l.body]),
+                           [[1001, 'Tarnwick: Reloaded config'], [1002, 'Tarnwick: Reloaded config']]);
+
+    // The third-party library, matching replies by id on its own.
+    result = await client(port, ['tw.reload', 'tw.reload']);
+    assert.strictEqual(result.code, 0, result.stderr);
+    assert.deepStrictEqual(result.lines.map((l) => l.body),
+                           ['Tarnwick: Reloaded config', 'Tarnwick: Reloaded config']);
+
+    // A reload of a broken file fails, says so, and logs why.
+    fs.writeFileSync(configPath, BAD_CONFIG);
+    result = await client(port, ['tw.reload'], { raw: true });
+    assert.strictEqual(result.code, 0, result.stderr);
+    assert.deepStrictEqual(result.lines.map((l) => l.body), ['Tarnwick: Failed to reload config']);
+    await server.waitFor(/\[Tarnwick\]\[critical\] Failed to reload config/);
+    fs.writeFileSync(configPath, GOOD_CONFIG);
+
+    // A wrong password: refused (id -1) and the connection closed by the server.
+    const refused = parseFrames(await sendAndAwaitClose(port, frame(5, 3, 'not-the-password')));
+    assert.ok(refused.some((f) => f.type === 2 && f.id === -1), 'auth refused with id -1');
+    result = await client(port, ['tw.reload'], { password: 'not-the-password' });
+    assert.strictEqual(result.code, 1, 'the library client sees the login refused');
+
+    // An oversized packet after login: the connection is dropped, the server carries on.
+    const afterOversized = await loginThenSend(port, frame(2, 2, 'x'.repeat(5000)));
+    assert.ok(!afterOversized.some((f) => f.id === 2), 'no reply to the oversized packet');
+    result = await client(port, ['tw.reload'], { raw: true });
+    assert.deepStrictEqual(result.lines.map((l) => [l.id, l.body]), [[1001, 'Tarnwick: Reloaded config']]);
+
+    // The console on stdin, as the local admin: the plugin's chat reply is printed.
+    const mark = server.output.length;
+    server.child.stdin.write('tw.reload\n');
+    await server.waitFor(/chat to Admin: Tarnwick: Reloaded config/, mark);
+
+    // With IntervalToKill 2 the living world's wild babies are being culled.
+    const status = await server.waitFor(/status: up \d+ s .*culled ([1-9]\d*) \(destroy/, mark);
+    assert.ok(Number(status[1]) > 0);
+
+    server.child.stdin.write('quit\n');
+    const { code } = await server.exit();
+    assert.strictEqual(code, 0);
+    assert.match(server.output, /Shutting down \(quit\)/);
+    assert.match(server.output, /Plugin detached and unloaded/);
+    assert.match(server.output, /Allocator after unload: 0 live blocks \(0 bytes\), 0 misuses, 0 game member misuses/);
+    assert.ok(!server.output.includes(PASSWORD), 'the password never appears in the output');
+    assert.ok(!fs.readFileSync(path.join(dir, 'ArkApi', 'logs', 'ArkApi.log'), 'utf8').includes(PASSWORD),
+              'the password never appears in the log');
+  } finally {
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Without a password RCON stays off; a new folder gets the example config; end of input stops
+// the server cleanly.
+async function withoutRconUntilEndOfInput() {
+  const dir = path.join(tempDir(), 'server');
+  const env = { ...process.env };
+  delete env.TARNWICK_RCON_PASSWORD;
+  const server = new Server(['--server-dir', dir, '--creatures', '50', '--rcon-port', '0'], env);
+  try {
+    await server.waitFor(/Ready\./);
+    assert.match(server.output, /RCON off: no admin password/);
+    assert.doesNotMatch(server.output, /RCON listening/);
+    assert.strictEqual(
+      fs.readFileSync(path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json'), 'utf8'),
+      fs.readFileSync(EXAMPLE_CONFIG, 'utf8'));
+    server.child.stdin.end();
+    const { code } = await server.exit();
+    assert.strictEqual(code, 0);
+    assert.match(server.output, /Shutting down \(end of input\)/);
+    assert.match(server.output, /Allocator after unload: 0 live blocks/);
+  } finally {
+    server.kill();
+    fs.rmSync(path.dirname(dir), { recursive: true, force: true });
+  }
+}
+
+// SIGTERM stops the server cleanly, detaching the plugin; its temporary folder goes.
+async function stopsOnSigterm() {
+  const server = new Server(['--creatures', '50', '--rcon-port', '0'],
+                            { ...process.env, TARNWICK_RCON_PASSWORD: PASSWORD });
+  try {
+    const folder = (await server.waitFor(/Server folder: (\S+) \(temporary/))[1];
+    await server.waitFor(/Ready\./);
+    server.child.kill('SIGTERM');
+    const { code } = await server.exit();
+    assert.strictEqual(code, 0);
+    assert.match(server.output, /Shutting down \(SIGTERM\)/);
+    assert.match(server.output, /Plugin detached and unloaded/);
+    assert.match(server.output, /Allocator after unload: 0 live blocks/);
+    assert.ok(!fs.existsSync(folder), 'the temporary server folder is removed');
+    assert.ok(!server.output.includes(PASSWORD), 'the password never appears in the output');
+  } finally {
+    server.kill();
+  }
+}
+
+async function main() {
+  const tests = [withRcon, withoutRconUntilEndOfInput, stopsOnSigterm];
+  let failed = 0;
+  for (const test of tests) {
+    try {
+      await test();
+      console.log(`ok ${test.name}`);
+    } catch (error) {
+      failed += 1;
+      console.log(`FAILED ${test.name}: ${error.stack || error}`);
+    }
+  }
+  process.exitCode = failed ? 1 : 0;
+}
+
+main();

@@ -1,0 +1,260 @@
+// End-to-end tests of `tarnwick-sim run`: the binary runs as a process on scenario files and the
+// JSON report it writes is checked. Each tests/data/scenarios/*.expect.json names a scenario and
+// the report fields it must produce (JSON pointer -> value, or {"$contains": text} for strings).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kSourceDir = TW_SOURCE_DIR;
+const fs::path kSimBinary = TW_SIM_BINARY;
+
+struct Outcome {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A scratch folder per test, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    std::random_device entropy;
+    path_ = fs::temp_directory_path() / ("tarnwick-e2e-" + std::to_string(entropy()));
+    fs::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Runs the simulator with `args`, from the source folder (scenarios name paths relative to it).
+Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(kSourceDir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    std::string binary = kSimBinary.string();
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome outcome;
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.output = ReadFile(output_file);
+  return outcome;
+}
+
+json RunForReport(const std::string& scenario, const Scratch& scratch,
+                  std::vector<std::string> extra = {}) {
+  const fs::path report = scratch.path() / "report.json";
+  std::vector<std::string> args = {"run", scenario, "--report", report.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const Outcome outcome = RunSim(args, scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  if (!fs::exists(report)) return json();
+  return json::parse(ReadFile(report));
+}
+
+std::vector<std::string> ExpectFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kSourceDir / "tests/data/scenarios")) {
+    const std::string name = entry.path().filename().string();
+    const std::string suffix = ".expect.json";
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      names.push_back(name.substr(0, name.size() - suffix.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ScenarioReportTest : public ::testing::TestWithParam<std::string> {};
+
+// The report of each scenario carries the fates, matings, replies and log lines its file expects.
+TEST_P(ScenarioReportTest, MatchesExpectedFields) {
+  const json expected =
+      json::parse(ReadFile(kSourceDir / "tests/data/scenarios" / (GetParam() + ".expect.json")));
+  Scratch scratch;
+  const json report = RunForReport(expected.at("scenario").get<std::string>(), scratch);
+  ASSERT_FALSE(report.is_null());
+  ASSERT_FALSE(expected.at("expect").empty());
+  for (const auto& [pointer_text, want] : expected.at("expect").items()) {
+    const json::json_pointer pointer(pointer_text);
+    ASSERT_TRUE(report.contains(pointer)) << "the report has no " << pointer_text;
+    const json& got = report.at(pointer);
+    if (want.is_object() && want.contains("$contains")) {
+      ASSERT_TRUE(got.is_string()) << pointer_text << " is " << got.dump();
+      EXPECT_NE(got.get<std::string>().find(want["$contains"].get<std::string>()),
+                std::string::npos)
+          << pointer_text << " is " << got.dump();
+    } else {
+      EXPECT_EQ(got, want) << "at " << pointer_text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioReportTest, ::testing::ValuesIn(ExpectFiles()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// The report without what the real clock decides: the run's wall time and the logger's stamps.
+json WithoutWallClock(json report) {
+  report.erase("wall_time_seconds");
+  for (const char* key : {"log", "host_log"}) {
+    for (json& line : report[key]) line.erase("written");
+  }
+  return report;
+}
+
+// Two runs of a scenario with a generated population give the same report.
+TEST(ScenarioRun, SameScenarioSameReport) {
+  Scratch first;
+  Scratch second;
+  const std::string scenario = "tests/data/scenarios/determinism.json";
+  const json a = RunForReport(scenario, first);
+  const json b = RunForReport(scenario, second);
+  ASSERT_FALSE(a.is_null());
+  ASSERT_GT(a["totals"]["populated_culled"].get<int>(), 0);
+  ASSERT_GT(a["totals"]["matings_refused"].get<int>(), 0);
+  EXPECT_EQ(WithoutWallClock(a), WithoutWallClock(b));
+}
+
+// Without --server-dir the run uses a temporary folder and removes it; with one, the folder
+// keeps the plugin, its config and the host's log.
+TEST(ScenarioRun, ServerFolderIsLaidOutAndTemporaryOneRemoved) {
+  Scratch scratch;
+  const Outcome summary = RunSim({"run", "tests/data/scenarios/cull_rules.json"},
+                                 scratch.path() / "summary.txt");
+  ASSERT_EQ(summary.exit_code, 0);
+  const auto folder_at = summary.output.find("Server folder: ");
+  ASSERT_NE(folder_at, std::string::npos);
+  const std::string line = summary.output.substr(folder_at + 15);
+  const fs::path used = line.substr(0, line.find(' '));
+  EXPECT_FALSE(fs::exists(used)) << used;
+
+  const fs::path kept = scratch.path() / "server";
+  const json report = RunForReport("examples/demo.json", scratch, {"--server-dir", kept.string()});
+  EXPECT_TRUE(report["plugin"]["loaded"].get<bool>());
+  const fs::path plugin_dir = kept / "ArkApi/Plugins/Tarnwick";
+  EXPECT_TRUE(fs::exists(plugin_dir / "config.json"));
+  EXPECT_TRUE(fs::exists(plugin_dir / fs::path(TW_PLUGIN_FILE).filename()));
+  const std::string host_log = ReadFile(kept / "ArkApi/logs/ArkApi.log");
+  EXPECT_NE(host_log.find("[Tarnwick][critical] Failed to reload config"), std::string::npos);
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* scenario;
+  const char* message;  // must appear in the refusal
+};
+
+class MalformedScenarioTest : public ::testing::TestWithParam<MalformedCase> {};
+
+// A malformed scenario is refused with the event index and field, and nothing runs: the
+// server folder is not even made.
+TEST_P(MalformedScenarioTest, RefusedBeforeAnythingRuns) {
+  Scratch scratch;
+  const fs::path file = scratch.path() / "bad.json";
+  std::ofstream(file) << GetParam().scenario;
+  const fs::path server = scratch.path() / "server";
+  const Outcome outcome = RunSim({"run", file.string(), "--server-dir", server.string()},
+                                 scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 2) << outcome.output;
+  EXPECT_NE(outcome.output.find(GetParam().message), std::string::npos) << outcome.output;
+  EXPECT_FALSE(fs::exists(server));
+}
+
+const MalformedCase kMalformed[] = {
+    {"NotJson", "{\"until\": 10,", "not valid JSON"},
+    {"NoUntil", "{\"events\": []}", "until: is required"},
+    {"UnknownTopLevel", "{\"until\": 5, \"evnts\": []}", "evnts: is not a known field"},
+    {"BothConfigs", "{\"until\": 5, \"config\": {}, \"config_text\": \"{}\"}",
+     "config_text: cannot be given together with config"},
+    {"AtBeyondUntil", "{\"until\": 5, \"events\": [{\"at\": 6, \"unload\": true}]}",
+     "events[0].at: must be between 0 and 5"},
+    {"NoAction", "{\"until\": 5, \"events\": [{\"at\": 1}]}", "events[0]: has no action"},
+    {"TwoActions", "{\"until\": 5, \"events\": [{\"at\": 1, \"unload\": true, \"die\": \"x\"}]}",
+     "events[0]: has more than one action"},
+    {"TeamNotNumber",
+     "{\"until\": 5, \"events\": [{\"at\": 0, \"unload\": true}, {\"at\": 1, \"spawn\": "
+     "{\"name\": \"a\", \"class\": null, \"team\": \"wild\"}}]}",
+     "events[1].spawn.team: must be an integer"},
+    {"TeamOutOfRange",
+     "{\"until\": 5, \"events\": [{\"at\": 1, \"spawn\": {\"name\": \"a\", \"class\": null, "
+     "\"team\": 4294967296}}]}",
+     "events[0].spawn.team: must be between"},
+    {"MisspeltField",
+     "{\"until\": 5, \"events\": [{\"at\": 1, \"spawn\": {\"name\": \"a\", \"class\": null, "
+     "\"babby\": true}}]}",
+     "events[0].spawn.babby: is not a known field"},
+    {"ClassMissing", "{\"until\": 5, \"events\": [{\"at\": 1, \"spawn\": {\"name\": \"a\"}}]}",
+     "events[0].spawn.class: is required"},
+    {"BadLocation",
+     "{\"until\": 5, \"events\": [{\"at\": 1, \"drop_item\": {\"name\": \"e\", \"location\": [1, "
+     "2]}}]}",
+     "events[0].drop_item.location: must be [x, y, z]"},
+    {"UnknownCreature", "{\"until\": 5, \"events\": [{\"at\": 1, \"die\": \"ghost\"}]}",
+     "events[0].die: no creature named \"ghost\""},
+    {"UsedBeforeSpawn",
+     "{\"until\": 9, \"events\": [{\"at\": 5, \"spawn\": {\"name\": \"a\", \"class\": null}}, "
+     "{\"at\": 2, \"mate\": {\"creature\": \"a\", \"mate\": null}}]}",
+     "events[1].mate.creature: no creature named \"a\" exists by second 2"},
+    {"DuplicateName",
+     "{\"until\": 9, \"events\": [{\"at\": 1, \"spawn\": {\"name\": \"a\", \"class\": null}}, "
+     "{\"at\": 2, \"spawn\": {\"name\": \"a\", \"class\": null}}]}",
+     "events[1].spawn.name: a creature named \"a\" already exists"},
+    {"FractionAboveOne",
+     "{\"until\": 5, \"events\": [{\"at\": 1, \"populate\": {\"count\": 5, \"baby_fraction\": "
+     "1.5}}]}",
+     "events[0].populate.baby_fraction: must be a number from 0 to 1"},
+    {"ConfigNotObject", "{\"until\": 5, \"events\": [{\"at\": 1, \"write_config\": [1]}]}",
+     "events[0].write_config: must be an object"},
+    {"RconIdText",
+     "{\"until\": 5, \"events\": [{\"at\": 1, \"rcon\": {\"command\": \"tw.reload\", \"id\": "
+     "\"7\"}}]}",
+     "events[0].rcon.id: must be an integer"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedScenarioTest, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
