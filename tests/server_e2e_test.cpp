@@ -2,14 +2,13 @@
 // JSON report it writes is checked. Each tests/data/scenarios/*.expect.json names a scenario and
 // the report fields it must produce (JSON pointer -> value, or {"$contains": text} for strings).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
@@ -162,8 +161,8 @@ TEST(ScenarioRun, SameScenarioSameReport) {
 // keeps the plugin, its config and the host's log.
 TEST(ScenarioRun, ServerFolderIsLaidOutAndTemporaryOneRemoved) {
   Scratch scratch;
-  const Outcome summary = RunSim({"run", "tests/data/scenarios/cull_rules.json"},
-                                 scratch.path() / "summary.txt");
+  const Outcome summary =
+      RunSim({"run", "tests/data/scenarios/cull_rules.json"}, scratch.path() / "summary.txt");
   ASSERT_EQ(summary.exit_code, 0);
   const auto folder_at = summary.output.find("Server folder: ");
   ASSERT_NE(folder_at, std::string::npos);

@@ -22,9 +22,7 @@ class Random {
   bool Chance(double probability) { return Unit() < probability; }
   // Uniform in [0, n); n > 0.
   std::uint64_t Below(std::uint64_t n) { return Next() % n; }
-  float Between(float low, float high) {
-    return low + static_cast<float>(Unit()) * (high - low);
-  }
+  float Between(float low, float high) { return low + static_cast<float>(Unit()) * (high - low); }
 
  private:
   std::mt19937_64 engine_;

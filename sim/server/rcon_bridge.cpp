@@ -6,8 +6,10 @@
 namespace tarnwick::sim {
 
 RconBridge::RconBridge(RconServer& server) : server_(server) {
-  server_.SetCommandHandler([this](RconServer::ConnectionId connection, std::int32_t request_id,
-                                   std::string_view body) { Handle(connection, request_id, body); });
+  server_.SetCommandHandler(
+      [this](RconServer::ConnectionId connection, std::int32_t request_id, std::string_view body) {
+        Handle(connection, request_id, body);
+      });
 }
 
 RCONClientConnection* RconBridge::GameConnection(RconServer::ConnectionId connection) {

@@ -1,10 +1,10 @@
 #include "sim/server/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
-#include <algorithm>
 #include <utility>
 
 namespace tarnwick::sim {
@@ -27,17 +27,33 @@ Counts Count(const Report& report) {
     ++c.spawned;
     ++(r.populated ? c.populated : c.named);
     switch (r.fate) {
-      case Fate::kAlive: ++c.alive; if (r.baby) ++c.alive_babies; break;
-      case Fate::kCulledDestroyed: ++c.culled_destroyed; ++c.destroyed; break;
-      case Fate::kCulledKilled: ++c.culled_killed; ++c.dead; break;
-      case Fate::kDied: ++c.died; ++c.dead; break;
-      case Fate::kDestroyed: ++c.destroyed_by_scenario; ++c.destroyed; break;
+      case Fate::kAlive:
+        ++c.alive;
+        if (r.baby) ++c.alive_babies;
+        break;
+      case Fate::kCulledDestroyed:
+        ++c.culled_destroyed;
+        ++c.destroyed;
+        break;
+      case Fate::kCulledKilled:
+        ++c.culled_killed;
+        ++c.dead;
+        break;
+      case Fate::kDied:
+        ++c.died;
+        ++c.dead;
+        break;
+      case Fate::kDestroyed:
+        ++c.destroyed_by_scenario;
+        ++c.destroyed;
+        break;
     }
     if (r.populated && (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled)) {
       ++c.populated_culled;
     }
   }
-  for (const MatingRecord& m : report.matings) ++(m.proceeded ? c.matings_proceeded : c.matings_refused);
+  for (const MatingRecord& m : report.matings)
+    ++(m.proceeded ? c.matings_proceeded : c.matings_refused);
   return c;
 }
 
@@ -91,12 +107,14 @@ namespace {
 
 std::string FateText(const CreatureRecord& r) {
   switch (r.fate) {
-    case Fate::kAlive: return "alive at the end";
+    case Fate::kAlive:
+      return "alive at the end";
     case Fate::kCulledDestroyed:
       return "culled by Tarnwick at " + std::to_string(r.fate_at) + " s (removed from the world)";
     case Fate::kCulledKilled:
       return "culled by Tarnwick at " + std::to_string(r.fate_at) + " s (killed, body left)";
-    case Fate::kDied: return "died at " + std::to_string(r.fate_at) + " s (scenario)";
+    case Fate::kDied:
+      return "died at " + std::to_string(r.fate_at) + " s (scenario)";
     case Fate::kDestroyed:
       return "removed at " + std::to_string(r.fate_at) + " s (scenario)";
   }
@@ -112,22 +130,30 @@ CreatureRecord* Report::Find(const std::string& name) {
 
 const char* FateState(Fate fate) {
   switch (fate) {
-    case Fate::kAlive: return "alive";
+    case Fate::kAlive:
+      return "alive";
     case Fate::kCulledKilled:
-    case Fate::kDied: return "dead";
+    case Fate::kDied:
+      return "dead";
     case Fate::kCulledDestroyed:
-    case Fate::kDestroyed: return "destroyed";
+    case Fate::kDestroyed:
+      return "destroyed";
   }
   return "alive";
 }
 
 const char* FateHow(Fate fate) {
   switch (fate) {
-    case Fate::kAlive: return "";
-    case Fate::kCulledDestroyed: return "culled: destroyed";
-    case Fate::kCulledKilled: return "culled: killed";
-    case Fate::kDied: return "scenario: die";
-    case Fate::kDestroyed: return "scenario: destroy";
+    case Fate::kAlive:
+      return "";
+    case Fate::kCulledDestroyed:
+      return "culled: destroyed";
+    case Fate::kCulledKilled:
+      return "culled: killed";
+    case Fate::kDied:
+      return "scenario: die";
+    case Fate::kDestroyed:
+      return "scenario: destroy";
   }
   return "";
 }
@@ -168,10 +194,11 @@ ordered_json ReportToJson(const Report& report) {
   j["creatures"] = creatures;
   j["matings"] = ordered_json::array();
   for (const MatingRecord& m : report.matings) {
-    j["matings"].push_back({{"at", m.at},
-                            {"creature", m.creature.empty() ? ordered_json(nullptr) : ordered_json(m.creature)},
-                            {"mate", m.mate.empty() ? ordered_json(nullptr) : ordered_json(m.mate)},
-                            {"result", m.proceeded ? "proceeded" : "refused"}});
+    j["matings"].push_back(
+        {{"at", m.at},
+         {"creature", m.creature.empty() ? ordered_json(nullptr) : ordered_json(m.creature)},
+         {"mate", m.mate.empty() ? ordered_json(nullptr) : ordered_json(m.mate)},
+         {"result", m.proceeded ? "proceeded" : "refused"}});
   }
   j["chat"] = ordered_json::array();
   for (const ChatRecord& line : report.chat) {
@@ -186,11 +213,12 @@ ordered_json ReportToJson(const Report& report) {
   }
   j["commands"] = ordered_json::array();
   for (const CommandRecord& r : report.commands) {
-    j["commands"].push_back({{"at", r.at},
-                             {"source", r.source},
-                             {"command", r.command},
-                             {"player", r.player.empty() ? ordered_json(nullptr) : ordered_json(r.player)},
-                             {"result", r.result}});
+    j["commands"].push_back(
+        {{"at", r.at},
+         {"source", r.source},
+         {"command", r.command},
+         {"player", r.player.empty() ? ordered_json(nullptr) : ordered_json(r.player)},
+         {"result", r.result}});
   }
   auto log_json = [](const std::vector<LogRecord>& lines) {
     ordered_json out = ordered_json::array();
@@ -225,7 +253,8 @@ ordered_json ReportToJson(const Report& report) {
                  {"log_lines", report.log.size()},
                  {"timer_ticks", report.ticks}};
   ordered_json timeline = ordered_json::array();
-  for (const TimelineEntry& e : report.timeline) timeline.push_back({{"at", e.at}, {"text", e.text}});
+  for (const TimelineEntry& e : report.timeline)
+    timeline.push_back({{"at", e.at}, {"text", e.text}});
   j["timeline"] = timeline;
   j["wall_time_seconds"] = std::round(report.wall_seconds * 1e6) / 1e6;
   return j;
@@ -240,9 +269,9 @@ void PrintSummary(const Report& report, std::ostream& out) {
   out << "Simulated " << report.until << " s from " << CalendarText(report.start_time)
       << ", host timer every " << report.timer_period << " s (" << report.ticks << " ticks)\n";
   if (report.plugin_loaded) {
-    out << "Plugin: loaded" << (report.unloaded_at ? " and unloaded at " +
-                                                         std::to_string(*report.unloaded_at) + " s"
-                                                   : "")
+    out << "Plugin: loaded"
+        << (report.unloaded_at ? " and unloaded at " + std::to_string(*report.unloaded_at) + " s"
+                               : "")
         << "\n";
   } else {
     out << "Plugin: NOT LOADED: " << report.plugin_error
@@ -250,7 +279,8 @@ void PrintSummary(const Report& report, std::ostream& out) {
   }
 
   out << "\nWhat happened\n";
-  for (const TimelineEntry& e : report.timeline) out << "  " << Seconds(e.at) << " " << e.text << "\n";
+  for (const TimelineEntry& e : report.timeline)
+    out << "  " << Seconds(e.at) << " " << e.text << "\n";
 
   if (c.named > 0) {
     out << "\nCreatures\n";
@@ -289,8 +319,8 @@ void PrintSummary(const Report& report, std::ostream& out) {
     out << "\nReplies\n";
     std::vector<std::pair<std::int64_t, std::string>> replies;
     for (const ChatRecord& line : report.chat) {
-      replies.emplace_back(line.at, "chat to " + line.player + " (" + ColorName(line.color) +
-                                        "): " + line.text);
+      replies.emplace_back(
+          line.at, "chat to " + line.player + " (" + ColorName(line.color) + "): " + line.text);
     }
     for (const RconRecord& r : report.rcon_replies) {
       replies.emplace_back(r.at, "RCON reply to request " + std::to_string(r.id) + ": " + r.body);
@@ -300,7 +330,8 @@ void PrintSummary(const Report& report, std::ostream& out) {
     for (const auto& [at, text] : replies) out << "  " << Seconds(at) << " " << text << "\n";
   }
   out << "\nPlugin log (" << report.log.size() << " lines)\n";
-  for (const LogRecord& line : report.log) out << "  " << Seconds(line.at) << " " << Indented(line.written) << "\n";
+  for (const LogRecord& line : report.log)
+    out << "  " << Seconds(line.at) << " " << Indented(line.written) << "\n";
   if (!report.host_log.empty()) {
     out << "\nHost log\n";
     for (const LogRecord& line : report.host_log) {
@@ -308,8 +339,8 @@ void PrintSummary(const Report& report, std::ostream& out) {
     }
   }
 
-  out << "\nAllocator after unload: " << report.live_blocks << " live blocks ("
-      << report.live_bytes << " bytes), " << report.allocator_misuse.size() << " misuses";
+  out << "\nAllocator after unload: " << report.live_blocks << " live blocks (" << report.live_bytes
+      << " bytes), " << report.allocator_misuse.size() << " misuses";
   const bool clean = report.live_blocks == 0 && report.allocator_misuse.empty() &&
                      report.member_misuse.empty() && report.leftovers.empty();
   out << (clean ? ": clean\n" : ": NOT CLEAN\n");
@@ -318,9 +349,10 @@ void PrintSummary(const Report& report, std::ostream& out) {
   for (const auto& line : report.leftovers) out << "  left behind at unload: " << line << "\n";
 
   out << "\nTotals: " << c.spawned << " creatures spawned; " << c.culled_destroyed
-      << " culled by destroy, " << c.culled_killed << " culled by kill; " << c.died + c.destroyed_by_scenario
-      << " gone by the scenario; " << c.alive << " alive (" << c.alive_babies << " babies); matings "
-      << c.matings_proceeded << " proceeded, " << c.matings_refused << " refused\n";
+      << " culled by destroy, " << c.culled_killed << " culled by kill; "
+      << c.died + c.destroyed_by_scenario << " gone by the scenario; " << c.alive << " alive ("
+      << c.alive_babies << " babies); matings " << c.matings_proceeded << " proceeded, "
+      << c.matings_refused << " refused\n";
   out << "Wall time: " << std::fixed << std::setprecision(3) << report.wall_seconds << " s\n";
   out << std::defaultfloat;
 }

@@ -5,9 +5,8 @@
 #ifndef TARNWICK_SIM_SERVER_REPORT_H_
 #define TARNWICK_SIM_SERVER_REPORT_H_
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>

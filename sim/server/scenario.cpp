@@ -36,9 +36,7 @@ class Fields {
     throw ScenarioError(where + ": " + what);
   }
 
-  std::string Path(const std::string& key) const {
-    return path_.empty() ? key : path_ + "." + key;
-  }
+  std::string Path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
   bool Has(const std::string& key) const { return object_.contains(key); }
 
   const json* Find(const std::string& key) {
@@ -74,8 +72,8 @@ class Fields {
   std::int64_t Integer(const std::string& key, std::int64_t min, std::int64_t max) {
     const json& value = Required(key);
     if (!value.is_number_integer()) Fail(Path(key), "must be an integer, not " + Shown(value));
-    const bool too_big = value.is_number_unsigned() &&
-                         value.get<std::uint64_t>() > static_cast<std::uint64_t>(max);
+    const bool too_big =
+        value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max);
     const std::int64_t number = too_big ? max : value.get<std::int64_t>();
     if (too_big || number < min || number > max) {
       Fail(Path(key), "must be between " + std::to_string(min) + " and " + std::to_string(max) +
@@ -134,17 +132,18 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // The action keys an event may carry, each with whether its value is an object of fields.
 const std::map<std::string, bool>& Verbs() {
   static const std::map<std::string, bool> verbs = {
-      {"spawn", true},          {"begin_play", false},        {"die", false},
-      {"destroy", false},       {"set", true},                {"drop_item", true},
-      {"remove_item", false},   {"mate", true},               {"console", true},
-      {"rcon", true},           {"write_config", false},      {"write_config_text", false},
-      {"remove_config", false}, {"unload", false},            {"populate", true}};
+      {"spawn", true},          {"begin_play", false},   {"die", false},
+      {"destroy", false},       {"set", true},           {"drop_item", true},
+      {"remove_item", false},   {"mate", true},          {"console", true},
+      {"rcon", true},           {"write_config", false}, {"write_config_text", false},
+      {"remove_config", false}, {"unload", false},       {"populate", true}};
   return verbs;
 }
 
 std::string NameValue(const json& value, const std::string& where) {
   if (!value.is_string() || value.get<std::string>().empty()) {
-    Fields::Fail(where, "must be a creature or item name (a non-empty string), not " + Shown(value));
+    Fields::Fail(where,
+                 "must be a creature or item name (a non-empty string), not " + Shown(value));
   }
   return value.get<std::string>();
 }
@@ -234,9 +233,9 @@ Action ParseAction(const std::string& verb, const json& value, const std::string
       a.classes = DefaultPopulateClasses();
     }
     if (const json* area = f.Find("area")) {
-      const bool numbers = area->is_array() && area->size() == 4 &&
-                           std::all_of(area->begin(), area->end(),
-                                       [](const json& v) { return v.is_number(); });
+      const bool numbers =
+          area->is_array() && area->size() == 4 &&
+          std::all_of(area->begin(), area->end(), [](const json& v) { return v.is_number(); });
       if (!numbers || (*area)[0].get<double>() >= (*area)[2].get<double>() ||
           (*area)[1].get<double>() >= (*area)[3].get<double>()) {
         Fields::Fail(f.Path("area"), "must be [min_x, min_y, max_x, max_y] with min < max");
@@ -265,9 +264,9 @@ Event ParseEvent(const json& value, std::size_t index, std::int64_t until) {
   if (verbs.size() != 1) {
     std::string known;
     for (const auto& [verb, unused] : Verbs()) known += (known.empty() ? "" : ", ") + verb;
-    Fields::Fail(where, verbs.empty() ? "has no action (one of: " + known + ")"
-                                      : "has more than one action (" + verbs[0] + ", " +
-                                            verbs[1] + ")");
+    Fields::Fail(where, verbs.empty()
+                            ? "has no action (one of: " + known + ")"
+                            : "has more than one action (" + verbs[0] + ", " + verbs[1] + ")");
   }
   event.verb = verbs[0];
   event.action = ParseAction(event.verb, *f.Find(event.verb), f.Path(event.verb));
@@ -284,9 +283,8 @@ void CheckNames(const std::vector<Event>& events) {
                  const std::string& name, const char* what) {
     if (!known.count(name)) {
       Fields::Fail("events[" + std::to_string(e.index) + "]." + field,
-                   std::string("no ") + what + " named \"" + name +
-                       "\" exists by second " + std::to_string(e.at) +
-                       " (it must be created by an earlier event)");
+                   std::string("no ") + what + " named \"" + name + "\" exists by second " +
+                       std::to_string(e.at) + " (it must be created by an earlier event)");
     }
   };
   for (const Event& e : events) {

@@ -4,10 +4,9 @@
 #ifndef TARNWICK_SIM_SERVER_SCENARIO_H_
 #define TARNWICK_SIM_SERVER_SCENARIO_H_
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,9 +83,9 @@ struct PopulateAction {
   float area[4] = {-100000.0f, -100000.0f, 100000.0f, 100000.0f};
 };
 
-using Action = std::variant<SpawnAction, NamedAction, SetAction, DropItemAction, MateAction,
-                            ConsoleAction, RconAction, WriteConfigAction, RemoveConfigAction,
-                            UnloadAction, PopulateAction>;
+using Action =
+    std::variant<SpawnAction, NamedAction, SetAction, DropItemAction, MateAction, ConsoleAction,
+                 RconAction, WriteConfigAction, RemoveConfigAction, UnloadAction, PopulateAction>;
 
 struct Event {
   std::int64_t at = 0;

@@ -22,9 +22,12 @@ using ::sim::Host;
 
 const char* DispatchName(Dispatch result) {
   switch (result) {
-    case Dispatch::kRan: return "ran";
-    case Dispatch::kUnknown: return "unknown";
-    case Dispatch::kRefused: return "refused";
+    case Dispatch::kRan:
+      return "ran";
+    case Dispatch::kUnknown:
+      return "unknown";
+    case Dispatch::kRefused:
+      return "refused";
   }
   return "unknown";
 }
@@ -80,8 +83,8 @@ class Runner {
     std::string error;
     report_.plugin_loaded = loader_.Load(library.string(), &error);
     report_.plugin_error = error;
-    report_.Note(0, report_.plugin_loaded ? "plugin loaded"
-                                          : "the plugin FAILED to load: " + error);
+    report_.Note(0,
+                 report_.plugin_loaded ? "plugin loaded" : "the plugin FAILED to load: " + error);
     Absorb();
 
     auto next = scenario_.events.begin();
@@ -225,9 +228,8 @@ class Runner {
       AddAndBeginPlay(spec, std::move(record));
     }
     report_.Note(now_, "populate: " + std::to_string(a.count) + " creatures (" +
-                           std::to_string(babies) + " babies, " + std::to_string(wild) +
-                           " wild, " + std::to_string(layers) + " egg-layers), seed " +
-                           std::to_string(a.seed));
+                           std::to_string(babies) + " babies, " + std::to_string(wild) + " wild, " +
+                           std::to_string(layers) + " egg-layers), seed " + std::to_string(a.seed));
   }
 
   void Mate(const Event& event, const MateAction& a) {
@@ -258,20 +260,19 @@ class Runner {
       player = slot;
     }
     const Dispatch result = Host::Get().commands().Console(player, a.command);
-    const std::string who = a.player ? *a.player + (a.admin ? " (admin)" : " (not an admin)")
-                                     : "the server console";
-    report_.commands.push_back({now_, "console", a.command, a.player.value_or(""),
-                                DispatchName(result)});
-    report_.Note(now_, "console \"" + a.command + "\" from " + who + ": " +
-                           DispatchName(result));
+    const std::string who =
+        a.player ? *a.player + (a.admin ? " (admin)" : " (not an admin)") : "the server console";
+    report_.commands.push_back(
+        {now_, "console", a.command, a.player.value_or(""), DispatchName(result)});
+    report_.Note(now_, "console \"" + a.command + "\" from " + who + ": " + DispatchName(result));
   }
 
   void Rcon(const RconAction& a) {
     if (!rcon_) rcon_ = Game::Get().OpenRconConnection("rcon");
     const Dispatch result = Host::Get().commands().Rcon(rcon_, a.id, a.command);
     report_.commands.push_back({now_, "rcon", a.command, "", DispatchName(result)});
-    report_.Note(now_, "RCON \"" + a.command + "\" (request " + std::to_string(a.id) + "): " +
-                           DispatchName(result));
+    report_.Note(now_, "RCON \"" + a.command + "\" (request " + std::to_string(a.id) +
+                           "): " + DispatchName(result));
   }
 
   void Apply(const Event& event) {
@@ -316,8 +317,8 @@ class Runner {
                                      : !a.egg    ? "a dropped item (not an egg)"
                                      : a.hatches ? "a fertile egg"
                                                  : "an egg that hatches nothing";
-            report_.Note(now_, "item " + a.name + " dropped: " + kind + " at " +
-                                   Location(a.location));
+            report_.Note(now_,
+                         "item " + a.name + " dropped: " + kind + " at " + Location(a.location));
           } else if constexpr (std::is_same_v<A, MateAction>) {
             Mate(event, a);
           } else if constexpr (std::is_same_v<A, ConsoleAction>) {

@@ -121,10 +121,9 @@ void WorldLife::Step(std::int64_t now) {
     const std::size_t before = game.actions().size();
     game.Mate(dino, mate);
     const auto& actions = game.actions();
-    const bool ran = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(before),
-                                 actions.end(), [](const ::sim::GameAction& a) {
-                                   return a.kind == ::sim::GameAction::kMatingRan;
-                                 });
+    const bool ran = std::any_of(
+        actions.begin() + static_cast<std::ptrdiff_t>(before), actions.end(),
+        [](const ::sim::GameAction& a) { return a.kind == ::sim::GameAction::kMatingRan; });
     if (ran) {
       ++counts_.matings_proceeded;
       DropEgg(dino->location);
@@ -157,8 +156,9 @@ void WorldLife::Step(std::int64_t now) {
     if (APrimalDinoCharacter* dino = AsCreature(game.Resolve(weak)); dino && !dino->dead) ++alive;
   }
   const std::size_t arrivals =
-      alive < target_ ? std::min<std::size_t>(target_ - alive, std::max<std::size_t>(target_ / 50, 1))
-                      : 0;
+      alive < target_
+          ? std::min<std::size_t>(target_ - alive, std::max<std::size_t>(target_ / 50, 1))
+          : 0;
   for (std::size_t i = 0; i < arrivals; ++i) Born(wild_mix_, "dino");
 }
 
