@@ -18,6 +18,7 @@ gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60)
 
 # Tests that call the plugin's code directly (a static copy of it).
 add_executable(core_tests
+  tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
   tests/timer_test.cpp)
