@@ -18,8 +18,14 @@ gtest_discover_tests(plugin_tests DISCOVERY_TIMEOUT 60)
 
 # Tests that call the plugin's code directly (a static copy of it).
 add_executable(core_tests
+  tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
   tests/timer_test.cpp)
-target_link_libraries(core_tests PRIVATE tw_plugin_core tw_crt_clock tw_test_support GTest::gtest_main tw_warnings)
+target_link_libraries(core_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
 gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
+
+# The production clock, in a binary of its own (the others link the simulation's clock).
+add_executable(crt_clock_test tests/crt_clock_test.cpp)
+target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main)
+gtest_discover_tests(crt_clock_test DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,177 @@
+// Culling on the real plugin library: the BeginPlay detour schedules one check per creature, and
+// the check kills or removes exactly the creatures that pass every test, in order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/sim_test.h"
+
+namespace tw_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char16_t* kDodo = u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
+constexpr const char* kDodoPath =
+    "Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'";
+
+struct CullCase {
+  const char* label;
+  std::string config;
+  std::function<void(sim::CreatureSpec&)> shape;  // the creature as it begins play
+  std::function<void(sim::Game&, APrimalDinoCharacter*)> before_check;
+  const char* expected_state;  // alive / dead / destroyed, once the check has run
+};
+void PrintTo(const CullCase& c, std::ostream* os) { *os << c.label; }
+
+std::string IgnoreOnly(const std::string& entry) {
+  return R"({"IntervalToKill": 10, "IgnoreDinos": [")" + entry + R"("]})";
+}
+auto ClassPath(std::u16string path) {
+  return [path](sim::CreatureSpec& s) { s.class_path = path; };
+}
+auto NoChange = [](sim::CreatureSpec&) {};
+auto Untouched = [](sim::Game&, APrimalDinoCharacter*) {};
+
+class CullTableTest : public SimTest, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(CullTableTest, ActsOnlyOnCreaturesThatPassEveryTest) {
+  const CullCase& c = GetParam();
+  WriteConfig(c.config);
+  ASSERT_TRUE(LoadPlugin()) << load_error();
+  sim::CreatureSpec spec = WildBaby("subject");
+  spec.class_path = kDodo;
+  c.shape(spec);
+  APrimalDinoCharacter* dino = SpawnAndBeginPlay(spec);
+  Advance(9);
+  EXPECT_STREQ(sim::Game::StateOf(dino), "alive") << "checked before its interval";
+  c.before_check(game(), dino);
+  const std::string before = sim::Game::StateOf(dino);
+  Advance(1);
+  EXPECT_EQ(sim::Game::StateOf(dino), std::string(c.expected_state));
+  // A check that does not act leaves the creature as it was; one that acts does so once.
+  std::size_t acts = 0;
+  for (const auto& action : game().actions()) {
+    if (action.kind == sim::GameAction::kSuicide || action.kind == sim::GameAction::kDestroy) ++acts;
+  }
+  EXPECT_EQ(acts, before == c.expected_state ? 0u : 1u);
+  EXPECT_THAT(PluginLogLines(), IsEmpty()) << "culling is never logged";
+}
+
+const std::string kTen = R"({"IntervalToKill": 10})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Creatures, CullTableTest,
+    ::testing::Values(
+        CullCase{"WildBabyIsRemoved", kTen, NoChange, Untouched, "destroyed"},
+        CullCase{"GoneBeforeItsCheck", kTen, NoChange,
+                 [](sim::Game& g, APrimalDinoCharacter* d) { g.DestroyActor(d); }, "destroyed"},
+        CullCase{"DeadBabyIsLeftAlone", kTen, NoChange,
+                 [](sim::Game& g, APrimalDinoCharacter* d) { g.Kill(d); }, "dead"},
+        CullCase{"AdultSparedByDefault", kTen, [](auto& s) { s.baby = false; }, Untouched, "alive"},
+        CullCase{"AdultSparedWhenFalse", R"({"IntervalToKill": 10, "KillEvenIfAdultDino": false})",
+                 [](auto& s) { s.baby = false; }, Untouched, "alive"},
+        CullCase{"AdultCulledWhenTrue", R"({"IntervalToKill": 10, "KillEvenIfAdultDino": true})",
+                 [](auto& s) { s.baby = false; }, Untouched, "destroyed"},
+        CullCase{"GrewUpBeforeItsCheck", kTen, NoChange,
+                 [](sim::Game& g, APrimalDinoCharacter* d) { g.SetBaby(d, false); }, "alive"},
+        CullCase{"TeamOneMore", kTen, [](auto& s) { s.team = 2000000001; }, Untouched, "alive"},
+        CullCase{"TeamOneLess", kTen, [](auto& s) { s.team = 1999999999; }, Untouched, "alive"},
+        CullCase{"TamedBeforeItsCheck", kTen, NoChange,
+                 [](sim::Game&, APrimalDinoCharacter* d) { d->TargetingTeam = 123456; }, "alive"},
+        CullCase{"IgnoredExactly", IgnoreOnly(kDodoPath), NoChange, Untouched, "alive"},
+        CullCase{"IgnoreInOtherCase",
+                 IgnoreOnly("blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'"),
+                 NoChange, Untouched, "destroyed"},
+        CullCase{"IgnoreWithBlank", IgnoreOnly(std::string(kDodoPath) + " "), NoChange, Untouched,
+                 "destroyed"},
+        CullCase{"IgnoreWithoutQuotes",
+                 IgnoreOnly("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP"),
+                 NoChange, Untouched, "destroyed"},
+        CullCase{"IgnoreTheClassPath", IgnoreOnly("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C"),
+                 NoChange, Untouched, "destroyed"},
+        CullCase{"EmptyClassPath", IgnoreOnly("Blueprint''"), ClassPath(u""), Untouched, "alive"},
+        CullCase{"OneCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"x"), Untouched, "alive"},
+        CullCase{"TwoCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"_C"), Untouched, "alive"},
+        CullCase{"ThreeCharacterClassPath", IgnoreOnly("Blueprint'a'"), ClassPath(u"a_C"), Untouched, "alive"},
+        CullCase{"NonAsciiClassPath", IgnoreOnly("Blueprint'/Game/Caf\xC3\xA9/R\xF0\x9F\xA6\x96'"),
+                 ClassPath(u"/Game/Caf\u00E9/R\U0001F996_C"), Untouched, "alive"},
+        CullCase{"NoClassMatchesOnlyEmpty", IgnoreOnly(""), [](auto& s) { s.class_path.reset(); },
+                 Untouched, "alive"},
+        CullCase{"NoClassIsNotTheEmptyPath", IgnoreOnly("Blueprint''"),
+                 [](auto& s) { s.class_path.reset(); }, Untouched, "destroyed"},
+        CullCase{"EmptyIgnoreListSparesNone", R"({"IntervalToKill": 10, "IgnoreDinos": []})", NoChange,
+                 Untouched, "destroyed"},
+        CullCase{"DestroyWhenFalse", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": false})",
+                 NoChange, Untouched, "destroyed"},
+        CullCase{"KillWhenTrue", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": true})", NoChange,
+                 Untouched, "dead"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class CullingTest : public SimTest {};
+
+// The default interval is 300 s; zero and negative intervals make the check due at the next tick.
+TEST_F(CullingTest, IntervalDecidesWhenTheCheckRuns) {
+  WriteConfig("{}");
+  ASSERT_TRUE(LoadPlugin());
+  APrimalDinoCharacter* dino = SpawnAndBeginPlay(WildBaby("default"));
+  Advance(299);
+  EXPECT_STREQ(sim::Game::StateOf(dino), "alive");
+  Advance(1);
+  EXPECT_STREQ(sim::Game::StateOf(dino), "destroyed");
+
+  for (const char* config : {R"({"IntervalToKill": 0})", R"({"IntervalToKill": -5})"}) {
+    WriteConfig(config);
+    host().commands().Console(nullptr, "tw.reload");
+    APrimalDinoCharacter* now = SpawnAndBeginPlay(WildBaby(config));
+    Tick();
+    EXPECT_STREQ(sim::Game::StateOf(now), "destroyed") << config;
+  }
+}
+
+// A reload between BeginPlay and the check: the check runs at the old interval with the new
+// settings.
+TEST_F(CullingTest, ReloadChangesSettingsButNotAWaitingChecksTime) {
+  WriteConfig(R"({"IntervalToKill": 20})");
+  ASSERT_TRUE(LoadPlugin());
+  APrimalDinoCharacter* early = SpawnAndBeginPlay(WildBaby("early"));
+  WriteConfig(R"({"IntervalToKill": 5, "KillInsteadOfDestroy": true})");
+  host().commands().Console(nullptr, "tw.reload");
+  APrimalDinoCharacter* late = SpawnAndBeginPlay(WildBaby("late"));
+  Advance(5);
+  EXPECT_STREQ(sim::Game::StateOf(late), "dead");
+  EXPECT_STREQ(sim::Game::StateOf(early), "alive");
+  Advance(15);
+  EXPECT_STREQ(sim::Game::StateOf(early), "dead") << "new KillInsteadOfDestroy, old interval";
+}
+
+// Every BeginPlay schedules its own check; the second finds the creature gone and does nothing.
+TEST_F(CullingTest, BeginPlayTwiceGivesTwoChecksAndOneAction) {
+  WriteConfig(R"({"IntervalToKill": 3})");
+  ASSERT_TRUE(LoadPlugin());
+  APrimalDinoCharacter* dino = SpawnAndBeginPlay(WildBaby("twice"));
+  Advance(1);
+  game().BeginPlay(dino);
+  Advance(5);
+  std::vector<sim::GameAction::Kind> kinds;
+  for (const auto& action : game().actions()) kinds.push_back(action.kind);
+  EXPECT_THAT(kinds, ElementsAre(sim::GameAction::kBeginPlayRan, sim::GameAction::kBeginPlayRan,
+                                 sim::GameAction::kDestroy));
+}
+
+// A null creature: the game's BeginPlay still runs with it, and nothing is scheduled (the
+// scheduler is not even created).
+TEST_F(CullingTest, NullCreatureStillRunsTheGamesBeginPlay) {
+  WriteConfig("{}");
+  ASSERT_TRUE(LoadPlugin());
+  game().BeginPlay(nullptr);
+  ASSERT_EQ(game().actions().size(), 1u);
+  EXPECT_EQ(game().actions()[0].kind, sim::GameAction::kBeginPlayRan);
+  EXPECT_EQ(game().actions()[0].subject, "");
+  EXPECT_THAT(host().commands().TimerIds(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tw_test

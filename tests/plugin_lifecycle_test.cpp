@@ -11,8 +11,14 @@ namespace tw_test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+
+// What Unload asks of the host, in order, every time.
+const std::vector<std::string> kUnloadCalls = {
+    "UnregisterConsoleCommand tw.reload", "UnregisterRconCommand tw.reload",
+    "RemoveHook APrimalDinoCharacter.BeginPlay", "RemoveHook APrimalDinoCharacter.DoMate"};
 
 class PluginLifecycleTest : public SimTest {};
 
@@ -34,9 +40,7 @@ TEST_F(PluginLifecycleTest, LoadAndUnloadMakeTheirCallsInOrder) {
 
   UnloadPlugin();
   EXPECT_THAT(host().TakeJournal(),
-              ElementsAre("UnregisterConsoleCommand tw.reload", "UnregisterRconCommand tw.reload",
-                          "RemoveHook APrimalDinoCharacter.BeginPlay",
-                          "RemoveHook APrimalDinoCharacter.DoMate"));
+              ElementsAreArray(kUnloadCalls));
   EXPECT_TRUE(host().commands().empty());
   EXPECT_TRUE(host().hooks().empty());
   EXPECT_THAT(host().hooks().refusals(), IsEmpty());
@@ -48,9 +52,7 @@ TEST_F(PluginLifecycleTest, MissingConfigFailsTheAttachAndRegistersNothing) {
   EXPECT_FALSE(LoadPlugin());
   EXPECT_THAT(load_error(), HasSubstr("attach reported failure"));
   EXPECT_THAT(host().TakeJournal(),
-              ElementsAre("UnregisterConsoleCommand tw.reload", "UnregisterRconCommand tw.reload",
-                          "RemoveHook APrimalDinoCharacter.BeginPlay",
-                          "RemoveHook APrimalDinoCharacter.DoMate"));
+              ElementsAreArray(kUnloadCalls));
   EXPECT_TRUE(host().commands().empty());
   EXPECT_TRUE(host().hooks().empty());
   const auto lines = PluginLogLines();

@@ -50,7 +50,8 @@ void Game::DeleteAll() {
   owned_.clear();
   pending_kill_.clear();
   table_.Clear();
-  grid_.Clear();
+  creature_grid_.Clear();
+  item_grid_.Clear();
   classes_.clear();
 }
 
@@ -61,6 +62,7 @@ void Game::Reset() {
   rcon_replies_.clear();
   creatures_ = 0;
   null_elements_ = 0;
+  creatures_in_queries_ = false;
   queries_ = 0;
   members_.ClearFaults();
   members_.ClearMisuse();
@@ -95,7 +97,7 @@ APrimalDinoCharacter* Game::Spawn(const CreatureSpec& spec) {
   auto root = std::make_unique<USceneComponent>();
   root->RelativeLocation = spec.location;
   raw->RootComponent = Adopt(std::move(root));
-  grid_.Insert(raw, spec.location);
+  creature_grid_.Insert(raw, spec.location);
   raw->in_world = true;
   ++creatures_;
   return raw;
@@ -117,7 +119,7 @@ ADroppedItem* Game::Drop(const DroppedItemSpec& spec) {
   auto root = std::make_unique<USceneComponent>();
   root->RelativeLocation = spec.location;
   raw->RootComponent = Adopt(std::move(root));
-  grid_.Insert(raw, spec.location);
+  item_grid_.Insert(raw, spec.location);
   raw->in_world = true;
   return raw;
 }
@@ -148,7 +150,7 @@ void Game::Kill(APrimalDinoCharacter* dino) { dino->dead = true; }
 
 void Game::DestroyActor(AActor* actor) {
   if (!IsLive(actor)) return;
-  if (actor->in_world) grid_.Remove(actor);
+  if (actor->in_world) GridOf(actor).Remove(actor);
   actor->in_world = false;
   if (actor->kind == ObjectKind::kCreature) --creatures_;
   auto retire = [this](UObject* object) {
@@ -167,7 +169,7 @@ void Game::DestroyActor(AActor* actor) {
 void Game::SetLocation(AActor* actor, FVector location) {
   if (actor->RootComponent) actor->RootComponent->RelativeLocation = location;
   if (actor->in_world) {
-    grid_.Move(actor, location);
+    GridOf(actor).Move(actor, location);
   } else {
     actor->location = location;
   }
@@ -221,7 +223,13 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   }
   members_.FaultPoint("GetAllActorsInRange");
   ++queries_;
-  const std::vector<AActor*> found = grid_.Query(center, radius);
+  std::vector<AActor*> found = item_grid_.Query(center, radius);
+  if (creatures_in_queries_) {
+    const std::vector<AActor*> creatures = creature_grid_.Query(center, radius);
+    found.insert(found.end(), creatures.begin(), creatures.end());
+    std::sort(found.begin(), found.end(),
+              [](const AActor* a, const AActor* b) { return a->index < b->index; });
+  }
   const std::size_t count = found.size() + static_cast<std::size_t>(null_elements_);
   if (count == 0) return TArray<AActor*>();
   auto* data = static_cast<AActor**>(allocator_.Malloc(count * sizeof(AActor*), 0));
@@ -229,6 +237,10 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   std::fill_n(data, null_elements_, nullptr);
   std::copy(found.begin(), found.end(), data + null_elements_);
   return TArray<AActor*>(data, static_cast<std::int32_t>(count), static_cast<std::int32_t>(count));
+}
+
+SpatialGrid& Game::GridOf(const AActor* actor) {
+  return actor->kind == ObjectKind::kDroppedItem ? item_grid_ : creature_grid_;
 }
 
 HookSlot* Game::Slot(std::string_view function_name) {

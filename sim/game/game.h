@@ -105,10 +105,13 @@ class ARK_API Game {
   UObject* Resolve(const FWeakObjectPtr& weak) const;
   bool IsLive(const UObject* object) const { return object && object->magic == kLiveMagic; }
 
-  // Range query over the world's actors; `group` must be 9. Storage on the game allocator.
+  // Range query of octree group 9, the dropped items (any other group is misuse). Storage on the
+  // game allocator.
   TArray<AActor*> ActorsInRange(FVector center, float radius, std::int32_t group);
-  // Query switch: put `count` null elements at the front of every result.
+  // Query switches: put `count` null elements at the front of every result; let creatures show up
+  // in the group as well, as actors that are not dropped items.
   void set_null_elements_in_queries(int count) { null_elements_ = count; }
+  void set_creatures_in_queries(bool on) { creatures_in_queries_ = on; }
 
   HookSlot* Slot(std::string_view function_name);
 
@@ -122,7 +125,7 @@ class ARK_API Game {
   std::uint64_t queries() const { return queries_; }
 
   std::size_t creature_count() const { return creatures_; }
-  std::size_t actor_count() const { return grid_.size(); }
+  std::size_t actor_count() const { return creature_grid_.size() + item_grid_.size(); }
 
   // Internal: used by the game functions.
   void Record(GameAction action);
@@ -141,7 +144,10 @@ class ARK_API Game {
   GameAllocator allocator_;
   Members members_;
   ObjectTable table_;
-  SpatialGrid grid_;
+  SpatialGrid& GridOf(const AActor* actor);
+
+  SpatialGrid creature_grid_;
+  SpatialGrid item_grid_;
   std::unordered_set<UObject*> owned_;  // every object, live or pending kill
   std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
   std::map<std::u16string, UClass*> classes_;
@@ -154,6 +160,7 @@ class ARK_API Game {
   std::vector<RconReply> rcon_replies_;
   std::size_t creatures_ = 0;
   int null_elements_ = 0;
+  bool creatures_in_queries_ = false;
   std::uint64_t queries_ = 0;
 };
 

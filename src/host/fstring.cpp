@@ -67,13 +67,7 @@ void FString::Assign(std::u16string_view text) {
 }
 
 void FString::Release() noexcept {
-  if (data_) {
-    try {
-      Tarnwick::Game::Free(data_);
-    } catch (...) {
-      // A destructor cannot report; the block stays with the game.
-    }
-  }
+  Tarnwick::Game::FreeNoThrow(data_);
   data_ = nullptr;
   count_ = max_ = 0;
 }

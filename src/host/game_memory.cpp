@@ -16,4 +16,12 @@ void Free(void* block) {
   if (block) Call(kFree, block);
 }
 
+void FreeNoThrow(void* block) noexcept {
+  try {
+    Free(block);
+  } catch (...) {
+    // Nothing to report to from a destructor.
+  }
+}
+
 }  // namespace Tarnwick::Game

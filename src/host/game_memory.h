@@ -12,6 +12,8 @@ namespace Tarnwick::Game {
 void* Malloc(std::size_t size);
 // Returns `block` (null allowed) to the game. A no-op for null.
 void Free(void* block);
+// Free for destructors: a failure cannot be reported there, so the block stays with the game.
+void FreeNoThrow(void* block) noexcept;
 
 }  // namespace Tarnwick::Game
 

@@ -36,13 +36,7 @@ class TArray {
 
   // Returns the storage to the game (only when there is a buffer) and leaves the array empty.
   void Reset() noexcept {
-    if (data_) {
-      try {
-        Tarnwick::Game::Free(data_);
-      } catch (...) {
-        // A destructor cannot report; the block stays with the game.
-      }
-    }
+    Tarnwick::Game::FreeNoThrow(data_);
     data_ = nullptr;
     count_ = max_ = 0;
   }
