@@ -51,6 +51,7 @@ void Game::DeleteAll() {
   pending_kill_.clear();
   table_.Clear();
   grid_.Clear();
+  query_scratch_.clear();
   classes_.clear();
 }
 
@@ -221,7 +222,8 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   }
   members_.FaultPoint("GetAllActorsInRange");
   ++queries_;
-  const std::vector<AActor*> found = grid_.Query(center, radius);
+  std::vector<AActor*>& found = query_scratch_;
+  grid_.Query(center, radius, found);
   const std::size_t count = found.size() + static_cast<std::size_t>(null_elements_);
   if (count == 0) return TArray<AActor*>();
   auto* data = static_cast<AActor**>(allocator_.Malloc(count * sizeof(AActor*), 0));

@@ -142,6 +142,7 @@ class ARK_API Game {
   Members members_;
   ObjectTable table_;
   SpatialGrid grid_;
+  std::vector<AActor*> query_scratch_;  // reused by every range query
   std::unordered_set<UObject*> owned_;  // every object, live or pending kill
   std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
   std::map<std::u16string, UClass*> classes_;
