@@ -95,6 +95,11 @@ void RecordBaseline(const std::string& key, double seconds_per_unit) {
   Baselines()[key] = seconds_per_unit;
 }
 
+double BaselineOf(const std::string& key) {
+  const auto it = Baselines().find(key);
+  return it == Baselines().end() ? 0.0 : it->second;
+}
+
 void CompareWithBaseline(benchmark::State& state, const std::string& key, double seconds_per_unit,
                          const std::string& what) {
   const auto it = Baselines().find(key);

@@ -69,6 +69,8 @@ double Seconds(Work&& work) {
 
 // Same-run baselines, keyed by a name and the benchmark's argument.
 void RecordBaseline(const std::string& key, double seconds_per_unit);
+// The figure recorded under `key`, or 0 when none was.
+double BaselineOf(const std::string& key);
 // Adds "baseline_us" and "x_faster" (the baseline's time over ours) when the baseline ran
 // earlier in this run, and says so in the label either way.
 void CompareWithBaseline(benchmark::State& state, const std::string& key, double seconds_per_unit,

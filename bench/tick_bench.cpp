@@ -168,8 +168,9 @@ void BM_IdleTick(benchmark::State& state) {
   CompareWithBaseline(state, Key("idle", state.range(0)), per_tick, "literal");
   RecordBaseline(Key("idle_ours", state.range(0)), per_tick);
   if (state.range(0) == 100000) {
-    const auto smallest = Key("idle_ours", 100);
-    CompareWithBaseline(state, smallest, per_tick, "N=100 (ratio <1 means slower)");
+    // The flatness goal: this tick against the same tick with 100 checks waiting.
+    const auto smallest = tw_bench::BaselineOf(Key("idle_ours", 100));
+    if (smallest > 0) state.counters["x_of_N100"] = per_tick / smallest;
   }
 }
 

@@ -9,6 +9,7 @@ add_executable(tarnwick_bench
   bench/heap_count.cpp
   bench/hook_bench.cpp
   bench/literal_plugin.cpp
+  bench/lookup_bench.cpp
   bench/tick_bench.cpp)
 target_link_libraries(tarnwick_bench PRIVATE
   tw_plugin_core benchmark::benchmark benchmark::benchmark_main tw_thirdparty tw_warnings
