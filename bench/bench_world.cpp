@@ -16,7 +16,15 @@ std::map<std::string, double>& Baselines() {
   static std::map<std::string, double> baselines;
   return baselines;
 }
+bool failed = false;
 }  // namespace
+
+void Fail(benchmark::State& state, const std::string& why) {
+  failed = true;
+  state.SkipWithError(why.c_str());
+}
+
+bool AnyFailed() { return failed; }
 
 World::World(const std::string& config_json, Plugin plugin, benchmark::State& state)
     : state_(state) {
@@ -32,7 +40,7 @@ World::World(const std::string& config_json, Plugin plugin, benchmark::State& st
   Tarnwick::ReadConfig();
   if (plugin == Plugin::kLoaded) {
     std::string error;
-    if (!loader_.Load(TW_PLUGIN_PATH, &error)) state_.SkipWithError(("load: " + error).c_str());
+    if (!loader_.Load(TW_PLUGIN_PATH, &error)) Fail(state_, "load: " + error);
   }
 }
 
@@ -40,7 +48,7 @@ World::~World() {
   if (loader_.loaded()) loader_.Unload();
   if (!game().allocator().Misuse().empty() || !game().members().Misuse().empty() ||
       !loader_.leftovers().empty()) {
-    state_.SkipWithError("the simulation saw misuse or leftovers");
+    Fail(state_, "the simulation saw misuse or leftovers");
   }
   host().Reset(dir_.string());
   game().Reset();

@@ -67,6 +67,11 @@ double Seconds(Work&& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Stops the benchmark with `why` and makes the run's exit status a failure, so that the smoke run
+// under ctest catches a benchmark whose world went wrong.
+void Fail(benchmark::State& state, const std::string& why);
+bool AnyFailed();
+
 // Same-run baselines, keyed by a name and the benchmark's argument.
 void RecordBaseline(const std::string& key, double seconds_per_unit);
 // The figure recorded under `key`, or 0 when none was.

@@ -40,7 +40,7 @@ void BM_Reload10kIgnoreDinos(benchmark::State& state) {
   const double total = Seconds([&] {
     for (auto _ : state) {
       world.host().commands().Console(admin, "tw.reload");
-      if (world.game().TakeChat().size() != 1) state.SkipWithError("no reply");
+      if (world.game().TakeChat().size() != 1) Fail(state, "no reply");
     }
   });
   CompareWithBaseline(state, "reload", total / static_cast<double>(state.iterations()),

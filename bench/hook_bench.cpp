@@ -123,7 +123,7 @@ void Mating(benchmark::State& state, Gate gate) {
   state.counters["game_allocs_per_call"] =
       static_cast<double>(world.game().allocator().TotalAllocations() - game_before) / calls;
   state.counters["elements"] = static_cast<double>(m + 1);
-  if (world.game().actions().size() != 0) state.SkipWithError("records left");
+  if (world.game().actions().size() != 0) Fail(state, "records left");
 }
 
 void BM_MatingBare(benchmark::State& state) { Mating(state, Gate::kBare); }

@@ -34,7 +34,7 @@ void RunTrivialTicks(benchmark::State& state, Timer& timer, const std::string& k
     state.SetIterationTime(took);
     total += took;
   }
-  if (ran != static_cast<std::int64_t>(n * state.iterations())) state.SkipWithError("tasks lost");
+  if (ran != static_cast<std::int64_t>(n * state.iterations())) Fail(state, "tasks lost");
   const double per_tick = total / static_cast<double>(state.iterations());
   if (literal) {
     RecordBaseline(key, per_tick);
@@ -98,7 +98,7 @@ void WorstTick(benchmark::State& state, bool baby) {
     lookups += world.game().members().lookups() - before;
     state.SetIterationTime(took);
     total += took;
-    if (!world.game().actions().empty()) state.SkipWithError("a creature was culled");
+    if (!world.game().actions().empty()) Fail(state, "a creature was culled");
   }
   const double per_tick = total / static_cast<double>(state.iterations());
   const double per_check = per_tick / static_cast<double>(n);
@@ -126,7 +126,7 @@ void LiteralWorstTick(benchmark::State& state, bool baby) {
     const double took = Seconds([&] { timer.Update(); });
     state.SetIterationTime(took);
     total += took;
-    if (!world.game().actions().empty()) state.SkipWithError("a creature was culled");
+    if (!world.game().actions().empty()) Fail(state, "a creature was culled");
   }
   const double per_tick = total / static_cast<double>(state.iterations());
   state.counters["ns_per_check"] = per_tick * 1e9 / static_cast<double>(n);

@@ -4,6 +4,7 @@
 find_package(benchmark REQUIRED)
 
 add_executable(tarnwick_bench
+  bench/bench_main.cpp
   bench/bench_world.cpp
   bench/config_memory_bench.cpp
   bench/heap_count.cpp
@@ -12,7 +13,7 @@ add_executable(tarnwick_bench
   bench/lookup_bench.cpp
   bench/tick_bench.cpp)
 target_link_libraries(tarnwick_bench PRIVATE
-  tw_plugin_core benchmark::benchmark benchmark::benchmark_main tw_thirdparty tw_warnings
+  tw_plugin_core benchmark::benchmark tw_thirdparty tw_warnings
   ${CMAKE_DL_LIBS})
 target_compile_definitions(tarnwick_bench PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>")
 add_dependencies(tarnwick_bench Tarnwick)
@@ -20,5 +21,5 @@ add_dependencies(tarnwick_bench Tarnwick)
 if(TW_BUILD_TESTS)
   add_test(NAME bench_smoke
     COMMAND tarnwick_bench --benchmark_min_time=0.01
-      "--benchmark_filter=(Scheduler/1000$|WorstTickAdult/1000$|WorstTickBaby/1000$|IdleTick/100$|BeginPlay|MatingGate/10$|MatingGateOff|BytesPerWaitingCheck)")
+      "--benchmark_filter=(Scheduler/1000/|WorstTickAdult/1000/|WorstTickBaby/1000/|IdleTick/100$|BeginPlay|MatingGate/10$|MatingGateOff|Reload|HostLookup|BytesPerWaitingCheck/)")
 endif()
