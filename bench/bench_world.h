@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -59,12 +61,20 @@ std::string ConfigJson(std::int32_t interval, const std::string& extra = "");
 // A JSON array of `count` blueprint paths that match no creature, then `last` if not empty.
 std::string IgnoreList(std::size_t count, const std::string& last);
 
-// Seconds that `work` takes on the steady clock.
+// CPU seconds of the calling thread: this machine is shared, and wall time would count the
+// time other processes hold the core.
+inline double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of this thread that `work` takes.
 template <class Work>
 double Seconds(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // Stops the benchmark with `why` and makes the run's exit status a failure, so that the smoke run

@@ -150,10 +150,8 @@ void BM_IdleTickLiteral(benchmark::State& state) {
     Game::Call(Game::kWeakAssign, &weak, dino);
     timer.Schedule(&LiteralCheckDino, 100000, weak);
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) timer.Update();
-  const double per_tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count() / static_cast<double>(state.iterations());
+  const double per_tick =
+      Seconds([&] { for (auto _ : state) timer.Update(); }) / static_cast<double>(state.iterations());
   RecordBaseline(Key("idle", state.range(0)), per_tick);
 }
 
@@ -161,10 +159,8 @@ void BM_IdleTick(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   World world(ConfigJson(100000), Plugin::kLoaded, state);
   world.BeginPlayAll(world.Spawn(WildDino(false), n));
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) world.Tick();
-  const double per_tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count() / static_cast<double>(state.iterations());
+  const double per_tick =
+      Seconds([&] { for (auto _ : state) world.Tick(); }) / static_cast<double>(state.iterations());
   CompareWithBaseline(state, Key("idle", state.range(0)), per_tick, "literal");
   RecordBaseline(Key("idle_ours", state.range(0)), per_tick);
   if (state.range(0) == 100000) {
