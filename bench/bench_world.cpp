@@ -121,6 +121,8 @@ void CompareWithBaseline(benchmark::State& state, const std::string& key, double
                              it->second / seconds_per_unit));
 }
 
-std::string Key(const std::string& name, std::int64_t arg) { return name + "/" + std::to_string(arg); }
+std::string Key(const std::string& name, std::int64_t arg) {
+  return name + "/" + std::to_string(arg);
+}
 
 }  // namespace tw_bench

@@ -6,7 +6,6 @@
 #define TARNWICK_BENCH_BENCH_WORLD_H_
 
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -56,7 +55,8 @@ class World {
 // A wild creature of the cull team with the Dodo class.
 sim::CreatureSpec WildDino(bool baby);
 
-// {"IntervalToKill": interval} plus `extra` members (text such as "\"KillEvenIfAdultDino\": false").
+// {"IntervalToKill": interval} plus `extra` members (text such as "\"KillEvenIfAdultDino\":
+// false").
 std::string ConfigJson(std::int32_t interval, const std::string& extra = "");
 // A JSON array of `count` blueprint paths that match no creature, then `last` if not empty.
 std::string IgnoreList(std::size_t count, const std::string& last);

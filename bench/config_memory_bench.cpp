@@ -17,7 +17,9 @@ namespace {
 
 namespace Game = Tarnwick::Game;
 
-std::string LargeConfig() { return ConfigJson(300, "\"IgnoreDinos\": " + IgnoreList(9999, kDodoBlueprint)); }
+std::string LargeConfig() {
+  return ConfigJson(300, "\"IgnoreDinos\": " + IgnoreList(9999, kDodoBlueprint));
+}
 
 // The baseline: reading the file and parsing it, nothing else.
 void BM_ReloadParseOnly(benchmark::State& state) {
@@ -81,7 +83,10 @@ void BM_BytesPerWaitingCheck(benchmark::State& state) { BytesPerCheck(state, fal
 
 BENCHMARK(BM_ReloadParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload10kIgnoreDinos)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BytesPerWaitingCheckLiteral)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerWaitingCheckLiteral)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerWaitingCheck)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

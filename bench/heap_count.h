@@ -9,8 +9,8 @@
 namespace tw_bench {
 
 struct HeapSnapshot {
-  std::int64_t live_bytes;     // usable bytes of the blocks currently held
-  std::uint64_t allocations;   // operator new calls so far
+  std::int64_t live_bytes;    // usable bytes of the blocks currently held
+  std::uint64_t allocations;  // operator new calls so far
 };
 
 HeapSnapshot Heap();

@@ -42,10 +42,10 @@ void BeginPlayBatches(benchmark::State& state, World& world, bool hooked) {
   double lookup = 1e9;
   for (int round = 0; round < 5; ++round) {
     lookup = std::min(lookup, Seconds([&] {
-      for (std::size_t i = 0; i < kBatch; ++i) {
-        benchmark::DoNotOptimize(GetAddress(Game::kWeakAssign.name));
-      }
-    }) / kBatch);
+                                for (std::size_t i = 0; i < kBatch; ++i) {
+                                  benchmark::DoNotOptimize(GetAddress(Game::kWeakAssign.name));
+                                }
+                              }) / kBatch);
   }
   state.counters["host_lookup_ns"] = lookup * 1e9;
   CompareWithBaseline(state, "beginplay", per_creature, "bare game BeginPlay");
@@ -72,9 +72,9 @@ void BM_BeginPlayHooked(benchmark::State& state) {
 enum class Gate { kBare, kOn, kOff, kLiteral };
 
 std::string GateConfig(bool on) {
-  return ConfigJson(300, std::string("\"DroppedEggs\": {\"LimitDroppedEggCount\": ") +
-                             (on ? "true" : "false") +
-                             ", \"MaxDroppedEggsNearby\": 1000000000, \"CheckForEggsRange\": 1000}");
+  return ConfigJson(
+      300, std::string("\"DroppedEggs\": {\"LimitDroppedEggCount\": ") + (on ? "true" : "false") +
+               ", \"MaxDroppedEggsNearby\": 1000000000, \"CheckForEggsRange\": 1000}");
 }
 
 void Mating(benchmark::State& state, Gate gate) {
@@ -135,7 +135,9 @@ BENCHMARK(BM_BeginPlayBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BeginPlayHooked)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatingBare)->Arg(10)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_MatingGateOff)->Arg(10)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_MatingGateLiteral)->RangeMultiplier(10)->Range(10, 10000)
+BENCHMARK(BM_MatingGateLiteral)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatingGate)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond);
 

@@ -59,7 +59,7 @@ void BM_Scheduler(benchmark::State& state) {
 // ---- The worst tick: N real cull checks due at once, through the real plugin library.
 
 struct TickCase {
-  bool baby;          // babies go on to the blueprint path and the ignore list
+  bool baby;  // babies go on to the blueprint path and the ignore list
   const char* name;
 };
 
@@ -74,12 +74,12 @@ double AdultLookupSeconds(const std::vector<APrimalDinoCharacter*>& dinos) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
     best = std::min(best, Seconds([&] {
-      for (APrimalDinoCharacter* dino : dinos) {
-        benchmark::DoNotOptimize(GetAddress(Game::kWeakGet.name));
-        benchmark::DoNotOptimize(GetAddress(Game::kIsDead.name));
-        benchmark::DoNotOptimize(GetBitField(dino, Game::kIsBaby.name));
-      }
-    }));
+                      for (APrimalDinoCharacter* dino : dinos) {
+                        benchmark::DoNotOptimize(GetAddress(Game::kWeakGet.name));
+                        benchmark::DoNotOptimize(GetAddress(Game::kIsDead.name));
+                        benchmark::DoNotOptimize(GetBitField(dino, Game::kIsBaby.name));
+                      }
+                    }));
   }
   return best;
 }
@@ -150,8 +150,10 @@ void BM_IdleTickLiteral(benchmark::State& state) {
     Game::Call(Game::kWeakAssign, &weak, dino);
     timer.Schedule(&LiteralCheckDino, 100000, weak);
   }
-  const double per_tick =
-      Seconds([&] { for (auto _ : state) timer.Update(); }) / static_cast<double>(state.iterations());
+  const double per_tick = Seconds([&] {
+                            for (auto _ : state) timer.Update();
+                          }) /
+                          static_cast<double>(state.iterations());
   RecordBaseline(Key("idle", state.range(0)), per_tick);
 }
 
@@ -159,8 +161,10 @@ void BM_IdleTick(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   World world(ConfigJson(100000), Plugin::kLoaded, state);
   world.BeginPlayAll(world.Spawn(WildDino(false), n));
-  const double per_tick =
-      Seconds([&] { for (auto _ : state) world.Tick(); }) / static_cast<double>(state.iterations());
+  const double per_tick = Seconds([&] {
+                            for (auto _ : state) world.Tick();
+                          }) /
+                          static_cast<double>(state.iterations());
   CompareWithBaseline(state, Key("idle", state.range(0)), per_tick, "literal");
   RecordBaseline(Key("idle_ours", state.range(0)), per_tick);
   if (state.range(0) == 100000) {
@@ -171,19 +175,53 @@ void BM_IdleTick(benchmark::State& state) {
 }
 
 // Baselines are registered first, so they run first and their figures are there to compare.
-BENCHMARK(BM_SchedulerLiteral)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scheduler)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstTickAdultLiteral)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstTickAdult)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstTickBabyLiteral)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstTickBaby)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdleTickLiteral)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_SchedulerLiteral)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scheduler)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstTickAdultLiteral)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstTickAdult)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstTickBabyLiteral)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstTickBaby)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleTickLiteral)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleTick)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
 

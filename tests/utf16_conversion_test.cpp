@@ -26,13 +26,21 @@ INSTANTIATE_TEST_SUITE_P(
         Utf16Case{"Empty", u"", ""},
         Utf16Case{"Ascii", u"Blueprint'/Game/Dodo.Dodo'", "Blueprint'/Game/Dodo.Dodo'"},
         Utf16Case{"AsciiEdge", std::u16string{u'\x7f', u'\x01'}, "\x7f\x01"},
-        Utf16Case{"NonAsciiFirst", u"\u00e9a", "\xc3\xa9" "a"},
+        Utf16Case{"NonAsciiFirst", u"\u00e9a",
+                  "\xc3\xa9"
+                  "a"},
         Utf16Case{"TwoByteAfterAscii", u"Caf\u00e9", "Caf\xc3\xa9"},
-        Utf16Case{"ThreeByte", u"a\u4e2db", "a\xe4\xb8\xad" "b"},
+        Utf16Case{"ThreeByte", u"a\u4e2db",
+                  "a\xe4\xb8\xad"
+                  "b"},
         Utf16Case{"SurrogatePair", u"x\U0001F996y", "x\xf0\x9f\xa6\x96y"},
         Utf16Case{"UnpairedHighAtEnd", std::u16string{u'a', u'\xd83e'}, "a\xef\xbf\xbd"},
-        Utf16Case{"UnpairedLowInside", std::u16string{u'a', u'\xdd96', u'b'}, "a\xef\xbf\xbd" "b"},
-        Utf16Case{"AsciiAfterNonAscii", u"\u00fcber/Dodo", "\xc3\xbc" "ber/Dodo"}),
+        Utf16Case{"UnpairedLowInside", std::u16string{u'a', u'\xdd96', u'b'},
+                  "a\xef\xbf\xbd"
+                  "b"},
+        Utf16Case{"AsciiAfterNonAscii", u"\u00fcber/Dodo",
+                  "\xc3\xbc"
+                  "ber/Dodo"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
