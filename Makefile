@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
         libgtest-dev libgmock-dev googletest libbenchmark-dev
 
-.PHONY: all deps build test demo clean e2e-deps
+.PHONY: all deps build test demo bench clean e2e-deps
 
 all: build
 
@@ -34,5 +34,13 @@ test: build e2e-deps
 demo: build
 	$(BUILD)/tarnwick-sim run examples/demo.json
 
+# The benchmarks, in a Release build of their own. BENCH_ARGS passes options through, e.g.
+# BENCH_ARGS=--benchmark_filter=WorstTick
+BENCH_BUILD ?= build-bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target tarnwick_bench
+	$(BENCH_BUILD)/tarnwick_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -21,7 +21,9 @@ add_executable(core_tests
   tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
-  tests/timer_test.cpp)
+  tests/timer_order_test.cpp
+  tests/timer_test.cpp
+  tests/utf16_conversion_test.cpp)
 target_link_libraries(core_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
 gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
 

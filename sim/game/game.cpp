@@ -52,6 +52,7 @@ void Game::DeleteAll() {
   table_.Clear();
   creature_grid_.Clear();
   item_grid_.Clear();
+  query_scratch_.clear();
   classes_.clear();
 }
 
@@ -223,9 +224,11 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   }
   members_.FaultPoint("GetAllActorsInRange");
   ++queries_;
-  std::vector<AActor*> found = item_grid_.Query(center, radius);
+  std::vector<AActor*>& found = query_scratch_;
+  item_grid_.Query(center, radius, found);
   if (creatures_in_queries_) {
-    const std::vector<AActor*> creatures = creature_grid_.Query(center, radius);
+    std::vector<AActor*> creatures;
+    creature_grid_.Query(center, radius, creatures);
     found.insert(found.end(), creatures.begin(), creatures.end());
     std::sort(found.begin(), found.end(),
               [](const AActor* a, const AActor* b) { return a->index < b->index; });

@@ -148,6 +148,7 @@ class ARK_API Game {
 
   SpatialGrid creature_grid_;
   SpatialGrid item_grid_;
+  std::vector<AActor*> query_scratch_;  // reused by every range query
   std::unordered_set<UObject*> owned_;  // every object, live or pending kill
   std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
   std::map<std::u16string, UClass*> classes_;

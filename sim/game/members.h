@@ -6,6 +6,7 @@
 #define TARNWICK_SIM_GAME_MEMBERS_H_
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -20,10 +21,24 @@
 
 namespace sim {
 
-// Heterogeneous lookup by string_view, without building a std::string per lookup.
+// Heterogeneous lookup by string_view, without building a std::string per lookup. Every lookup of
+// the plugin passes through here, so the hash reads only the length and the first and last eight
+// bytes, which tell the game's member names apart; the table's equality test decides the rest.
 struct NameHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  std::size_t operator()(std::string_view name) const {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (name.size() >= sizeof(head)) {
+      std::memcpy(&head, name.data(), sizeof(head));
+      std::memcpy(&tail, name.data() + name.size() - sizeof(tail), sizeof(tail));
+    } else {
+      std::memcpy(&head, name.data(), name.size());
+    }
+    std::uint64_t hash = (name.size() ^ head) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ tail ^ (hash >> 32)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+  }
 };
 
 class ARK_API Members {

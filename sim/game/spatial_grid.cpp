@@ -50,9 +50,9 @@ bool SpatialGrid::Within(const AActor* actor, FVector center, double radius_sq) 
   return dx * dx + dy * dy + dz * dz <= radius_sq;
 }
 
-std::vector<AActor*> SpatialGrid::Query(FVector center, float radius) const {
-  std::vector<AActor*> found;
-  if (!(radius >= 0.0f)) return found;
+void SpatialGrid::Query(FVector center, float radius, std::vector<AActor*>& found) const {
+  found.clear();
+  if (!(radius >= 0.0f)) return;
   const double radius_sq = static_cast<double>(radius) * radius;
   const std::int64_t x0 = CellOf(center.X - radius, cell_size_);
   const std::int64_t x1 = CellOf(center.X + radius, cell_size_);
@@ -76,7 +76,6 @@ std::vector<AActor*> SpatialGrid::Query(FVector center, float radius) const {
   }
   std::sort(found.begin(), found.end(),
             [](const AActor* a, const AActor* b) { return a->index < b->index; });
-  return found;
 }
 
 void SpatialGrid::Clear() {

@@ -18,8 +18,10 @@ class SpatialGrid {
   void Insert(AActor* actor, FVector location);
   void Remove(AActor* actor);
   void Move(AActor* actor, FVector location);
-  // Actors whose location lies within `radius` (inclusive) of `center`, by object index.
-  std::vector<AActor*> Query(FVector center, float radius) const;
+  // Actors whose location lies within `radius` (inclusive) of `center`, by object index, into
+  // `found` (cleared first). The caller keeps `found` between queries, so that a query in a
+  // steady world allocates nothing.
+  void Query(FVector center, float radius, std::vector<AActor*>& found) const;
   std::size_t size() const { return count_; }
   void Clear();
 

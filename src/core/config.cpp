@@ -126,10 +126,16 @@ bool StringListContains(const char* key, std::string_view text) {
   if (it == config.end()) return false;
   const json& list = *it;
   if (!list.is_array()) (void)list.get<std::vector<std::string>>();  // type_error 302
+  // Straight over the array's storage: the library's checked iterators cost more than the
+  // comparisons themselves on a long list.
   bool found = false;
-  for (const json& entry : list) {
-    if (!entry.is_string()) (void)entry.get<std::string>();  // type_error 302
-    if (!found && entry.get_ref<const std::string&>() == text) found = true;
+  for (const json& entry : list.get_ref<const json::array_t&>()) {
+    const std::string* value = entry.get_ptr<const std::string*>();
+    if (!value) {
+      (void)entry.get<std::string>();  // type_error 302
+      continue;
+    }
+    if (!found && *value == text) found = true;
   }
   return found;
 }

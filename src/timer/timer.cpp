@@ -41,7 +41,7 @@ Timer::~Timer() {
 void Timer::Append(std::function<void()> callable, std::int32_t delay) {
   std::lock_guard<std::mutex> guard(lock_);
   const std::int64_t due = Tarnwick::Platform::CalendarSeconds() + static_cast<std::int64_t>(delay);
-  tasks_.push_back(std::make_shared<Task>(Task{std::move(callable), due}));
+  tasks_.push_back(Task{std::move(callable), due});
   earliest_due_ = std::min(earliest_due_, due);
 }
 
@@ -54,7 +54,7 @@ void Timer::Update() {
   std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < tasks_.size(); ++i) {
-    Task& task = *tasks_[i];
+    Task& task = tasks_[i];
     if (task.due_time <= now) {
       try {
         task.callable();
@@ -70,7 +70,7 @@ void Timer::Update() {
     if (kept != i) tasks_[kept] = std::move(tasks_[i]);
     ++kept;
   }
-  tasks_.resize(kept);
+  tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(kept), tasks_.end());
   earliest_due_ = earliest;
 }
 

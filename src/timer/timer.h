@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -61,7 +60,10 @@ class Timer {
   void Append(std::function<void()> callable, std::int32_t delay);
 
   mutable std::mutex lock_;
-  std::vector<std::shared_ptr<Task>> tasks_;  // GUARDED_BY(lock_), in the order of scheduling
+  // GUARDED_BY(lock_), in the order of scheduling. Tasks are held by value: the list is their
+  // only owner, and a task's callable with its bound arguments (a weak reference for a cull
+  // check) fits std::function's inline storage, so a waiting task costs no allocation of its own.
+  std::vector<Task> tasks_;
   // No task is due before this time. GUARDED_BY(lock_)
   std::int64_t earliest_due_ = std::numeric_limits<std::int64_t>::max();
 };

@@ -1,0 +1,82 @@
+#include "bench/literal_plugin.h"
+
+#include <string>
+#include <vector>
+
+#include "src/core/config.h"
+#include "src/culling/cull_check.h"
+#include "src/host/ark_api.h"
+#include "src/host/game_members.h"
+#include "src/host/utf16.h"
+
+namespace tw_bench {
+
+namespace Game = Tarnwick::Game;
+using nlohmann::json;
+
+namespace {
+
+bool LiteralIsIgnored(const FString& path) {
+  const std::vector<std::string> ignore =
+      Tarnwick::config.value("IgnoreDinos", std::vector<std::string>());
+  const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8(path.View());
+  for (const std::string& entry : ignore) {
+    if (entry == utf8) return true;
+  }
+  return false;
+}
+
+template <class T>
+T GroupSetting(const char* key, const T& fallback) {
+  const json group = Tarnwick::config.value("DroppedEggs", json::object());
+  return group.value(key, fallback);
+}
+
+}  // namespace
+
+void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
+  APrimalDinoCharacter* dino = Game::Call(Game::kWeakGet, &weak_dino, false);
+  if (!dino) return;
+  if (Game::Call(Game::kIsDead, dino)) return;
+  if (!Tarnwick::config.value("KillEvenIfAdultDino", false)) {
+    if (!Game::IsSet(dino, Game::kIsBaby)) return;
+  }
+  if (Game::Read(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
+  const FString path = BuildBlueprintPath(dino);
+  if (LiteralIsIgnored(path)) return;
+  if (Tarnwick::config.value("KillInsteadOfDestroy", false)) {
+    Game::Call(Game::kSuicide, dino);
+  } else {
+    Game::Call(Game::kDestroy, dino, false, false);
+  }
+}
+
+bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino) {
+  if (!dino) return false;
+  if (!Game::Read(dino, Game::kBaseEggClass)) return false;
+  if (!GroupSetting("LimitDroppedEggCount", false)) return false;
+  const std::int32_t maximum = GroupSetting("MaxDroppedEggsNearby", std::int32_t{-1});
+  const float range = GroupSetting("CheckForEggsRange", 0.0f);
+  USceneComponent* root = Game::Read(dino, Game::kRootComponent);
+  const FVector location = Game::Read(root, Game::kRelativeLocation);
+  if (maximum == -1 || !(range > 0.0f)) return false;
+  const TArray<AActor*> nearby = ArkApi::GetApiUtils().GetAllActorsInRange(
+      location, range, static_cast<EServerOctreeGroup::Type>(9));
+  std::int32_t count = 0;
+  for (AActor* actor : nearby.Items()) {
+    if (actor) {
+      UClass* dropped_item_class = Game::Call(Game::kDroppedItemStaticClass, nullptr);
+      if (Game::Call(Game::kIsA, actor, dropped_item_class)) {
+        UPrimalItem* item = Game::Read(actor, Game::kMyItem);
+        if (item && Game::IsSet(item, Game::kIsEgg) &&
+            Game::Read(item, Game::kEggDinoClassToSpawn)) {
+          ++count;
+        }
+      }
+    }
+    if (count >= maximum) return true;
+  }
+  return false;
+}
+
+}  // namespace tw_bench

@@ -1,0 +1,22 @@
+// Reference versions of the plugin's per-creature work, written the straightforward way: every
+// list or group setting is copied out of the configuration document at each read. They reach the
+// game exactly as the plugin does (by name, through the host), so that only the plugin's own
+// choices differ. They read the configuration of the bench binary's static copy of the plugin
+// code (Tarnwick::config), which the benchmarks load from the same file as the plugin library.
+#ifndef TARNWICK_BENCH_LITERAL_PLUGIN_H_
+#define TARNWICK_BENCH_LITERAL_PLUGIN_H_
+
+#include "src/host/game_types.h"
+
+namespace tw_bench {
+
+// The cull check: weak reference, alive, baby (unless KillEvenIfAdultDino), team, blueprint path,
+// IgnoreDinos read as a copied list of strings, then Suicide or Destroy.
+void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino);
+
+// The mating gate's decision, with the "DroppedEggs" group copied for each of its keys.
+bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino);
+
+}  // namespace tw_bench
+
+#endif  // TARNWICK_BENCH_LITERAL_PLUGIN_H_
