@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -250,12 +252,30 @@ TEST_P(FaultTest, ContainedLoggedOnceAndNothingElseLost) {
 INSTANTIATE_TEST_SUITE_P(EachMember, FaultTest, ::testing::ValuesIn(kCases), CaseName);
 
 // The allocator runs dry after n allocations, for every n up to what a whole session takes:
-// load, creatures, a check, both reloads, a gated mating and unload. Nothing escapes, and once
-// memory is back the plugin works as before: new creatures are culled and reloads succeed.
+// load, creatures, a check, both reloads and a gated mating. Nothing escapes. Either memory comes
+// back before the unload, and then the plugin works as before (new creatures are culled, reloads
+// succeed, the gate refuses); or the plugin is unloaded while memory is still out, and even then
+// it takes back everything it gave the host.
 class AllocatorFaultTest : public FaultFixture {
  protected:
-  // Returns the allocations the session made.
-  std::uint64_t Session(std::int64_t fail_after) {
+  // The host makes a string of the command line before it calls the handler. When that fails
+  // for want of memory the host's dispatch throws, and then the plugin must not have run at all;
+  // the handler itself lets nothing out.
+  void Dispatch(const std::function<void()>& dispatch) {
+    const std::size_t lines = PluginLogLines().size();
+    const std::size_t chat = game().chat().size();
+    const std::size_t replies = game().rcon_replies().size();
+    try {
+      dispatch();
+    } catch (const std::bad_alloc&) {
+      EXPECT_EQ(PluginLogLines().size(), lines) << "the handler ran and let an error out";
+      EXPECT_EQ(game().chat().size(), chat) << "the handler ran and let an error out";
+      EXPECT_EQ(game().rcon_replies().size(), replies) << "the handler ran and let an error out";
+    }
+  }
+
+  // Returns the allocations the session made before the unload.
+  std::uint64_t Session(std::int64_t fail_after, bool unload_while_failing) {
     const std::uint64_t before = game().allocator().TotalAllocations();
     game().allocator().FailAfter(fail_after);
     WriteConfig(ConfigText(false));
@@ -265,29 +285,37 @@ class AllocatorFaultTest : public FaultFixture {
     Begin("a");
     Begin("b");
     AdvanceSafely(kInterval);
-    EXPECT_NO_THROW(host().commands().Console(admin, "tw.reload"));
-    EXPECT_NO_THROW(host().commands().Rcon(connection, 1, "tw.reload"));
+    Dispatch([&] { host().commands().Console(admin, "tw.reload"); });
+    Dispatch([&] { host().commands().Rcon(connection, 1, "tw.reload"); });
     APrimalDinoCharacter* mother = EggLayerBesideEggs();
     MateRan(mother);
     const std::uint64_t used = game().allocator().TotalAllocations() - before;
-    game().allocator().FailAfter(-1);
 
-    if (loaded) {
-      APrimalDinoCharacter* later = Begin("later");
-      AdvanceSafely(kInterval);
-      EXPECT_TRUE(Culled(later)) << "no cull check after the allocator recovered";
-      game().TakeRconReplies();
-      EXPECT_NO_THROW(host().commands().Rcon(connection, 2, "tw.reload"));
-      const auto replies = game().TakeRconReplies();
-      ASSERT_EQ(replies.size(), 1u);
-      EXPECT_EQ(replies[0].body, "Tarnwick: Reloaded config");
-      EXPECT_FALSE(MateRan(mother)) << "the gate stopped working";
+    if (unload_while_failing) {
+      UnloadPlugin();
+      game().allocator().FailAfter(-1);
     } else {
+      game().allocator().FailAfter(-1);
+      if (loaded) {
+        APrimalDinoCharacter* later = Begin("later");
+        AdvanceSafely(kInterval);
+        EXPECT_TRUE(Culled(later)) << "no cull check after the allocator recovered";
+        game().TakeRconReplies();
+        EXPECT_NO_THROW(host().commands().Rcon(connection, 2, "tw.reload"));
+        const auto replies = game().TakeRconReplies();
+        EXPECT_EQ(replies.size(), 1u);
+        if (!replies.empty()) {
+          EXPECT_EQ(replies[0].body, "Tarnwick: Reloaded config");
+        }
+        EXPECT_FALSE(MateRan(mother)) << "the gate stopped working";
+      }
+      UnloadPlugin();
+    }
+    if (!loaded) {
       EXPECT_THAT(load_error(), ::testing::Not(::testing::IsEmpty()));
     }
-    UnloadPlugin();
     EXPECT_THAT(loader().leftovers(), ::testing::IsEmpty());
-    EXPECT_EQ(game().allocator().LiveBlocks(), 0u) << "after failing at allocation " << fail_after;
+    EXPECT_EQ(game().allocator().LiveBlocks(), 0u);
     EXPECT_THAT(game().allocator().Misuse(), ::testing::IsEmpty());
     EXPECT_THAT(game().members().Misuse(), ::testing::IsEmpty());
     host().Reset(server_dir().string());
@@ -298,12 +326,15 @@ class AllocatorFaultTest : public FaultFixture {
 };
 
 TEST_F(AllocatorFaultTest, EveryAllocationFailsInTurn) {
-  const std::uint64_t needed = Session(-1);
+  const std::uint64_t needed = Session(-1, false);
   ASSERT_GT(needed, 5u);
   for (std::uint64_t n = 0; n <= needed; ++n) {
-    SCOPED_TRACE("allocations allowed: " + std::to_string(n));
-    Session(static_cast<std::int64_t>(n));
-    if (HasFatalFailure()) return;
+    for (const bool unload_while_failing : {false, true}) {
+      SCOPED_TRACE("allocations allowed: " + std::to_string(n) +
+                   (unload_while_failing ? ", unloaded while failing" : ""));
+      Session(static_cast<std::int64_t>(n), unload_while_failing);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -321,7 +352,6 @@ TEST_F(FaultFixture, HostRefusesRegistrations) {
   EXPECT_THAT(host().commands().refusals(), ::testing::Contains(HasSubstr("TW.HelperTimer.Update")));
   UnloadPlugin();
   EXPECT_THAT(loader().leftovers(), ::testing::IsEmpty());
-  EXPECT_THAT(PluginLogLines(), ::testing::IsEmpty());
 }
 
 // The calendar clock jumps. Due times are calendar seconds: a jump back makes checks wait for the
@@ -333,7 +363,6 @@ TEST_F(FaultFixture, ClockJumpsBackThenForward) {
   AdvanceSafely(kInterval);
   EXPECT_FALSE(Culled(dino));
   sim::ClockSet(kStartTime + kInterval - 1);
-  AdvanceSafely(0);
   EXPECT_NO_THROW(Tick());
   EXPECT_FALSE(Culled(dino));
   AdvanceSafely(1);

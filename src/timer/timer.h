@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/host/clock.h"
+#include "src/host/fstring.h"
 
 namespace Helper {
 
@@ -60,6 +61,9 @@ class Timer {
  private:
   void Append(std::function<void()> callable, std::int32_t delay);
 
+  // The tick's id as given to the host, kept so that the teardown needs no memory from the game
+  // to unregister it: a tick left registered would outlive the library's code.
+  const FString id_;
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<Task>> tasks_;  // GUARDED_BY(lock_), in the order of scheduling
   // No task is due before this time. GUARDED_BY(lock_)
