@@ -93,7 +93,7 @@ void CheckConversion(std::u16string_view text) {
 }
 
 sim::Game& TheGame() {
-  static sim::Game& game = [] () -> sim::Game& {
+  static sim::Game& game = []() -> sim::Game& {
     const auto dir = std::filesystem::temp_directory_path() / "tarnwick-blueprint-fuzz";
     std::filesystem::create_directories(dir);
     sim::Host::Get().Reset(dir.string());

@@ -47,12 +47,12 @@ std::vector<BadConfig> Corpus() {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<BadConfig>& info) {
-  std::string name = info.param.file == kDirectoryCase ? "directory_in_place_of_file"
-                                                       : info.param.file;
+  std::string name =
+      info.param.file == kDirectoryCase ? "directory_in_place_of_file" : info.param.file;
   if (name.ends_with(".json")) name.resize(name.size() - 5);
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(
-                                                                 static_cast<unsigned char>(c)); },
-                  '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
   return name;
 }
 

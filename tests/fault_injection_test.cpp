@@ -83,21 +83,28 @@ const FaultCase kCases[] = {
 
 const char* PhaseName(Phase phase) {
   switch (phase) {
-    case Phase::kHook: return "Hook";
-    case Phase::kCheck: return "Check";
-    case Phase::kGate: return "Gate";
-    case Phase::kMating: return "Mating";
-    case Phase::kConsoleReply: return "ConsoleReply";
-    case Phase::kRconReply: return "RconReply";
+    case Phase::kHook:
+      return "Hook";
+    case Phase::kCheck:
+      return "Check";
+    case Phase::kGate:
+      return "Gate";
+    case Phase::kMating:
+      return "Mating";
+    case Phase::kConsoleReply:
+      return "ConsoleReply";
+    case Phase::kRconReply:
+      return "RconReply";
   }
   return "?";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
-  std::string name = std::string(PhaseName(info.param.phase)) + "_" + std::string(info.param.member);
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(
-                                                                 static_cast<unsigned char>(c)); },
-                  '_');
+  std::string name =
+      std::string(PhaseName(info.param.phase)) + "_" + std::string(info.param.member);
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
   return name;
 }
 
@@ -106,8 +113,8 @@ bool Culled(const APrimalDinoCharacter* dino) {
 }
 
 int Count(const std::vector<sim::GameAction>& actions, sim::GameAction::Kind kind) {
-  return static_cast<int>(std::count_if(actions.begin(), actions.end(),
-                                        [kind](const auto& action) { return action.kind == kind; }));
+  return static_cast<int>(std::count_if(
+      actions.begin(), actions.end(), [kind](const auto& action) { return action.kind == kind; }));
 }
 
 class FaultFixture : public SimTest {
@@ -242,8 +249,7 @@ TEST_P(FaultTest, ContainedLoggedOnceAndNothingElseLost) {
   }
 
   const auto lines = PluginLogLines();
-  ASSERT_EQ(lines.size(), 1u) << "each failure is logged once: "
-                              << ::testing::PrintToString(lines);
+  ASSERT_EQ(lines.size(), 1u) << "each failure is logged once: " << ::testing::PrintToString(lines);
   EXPECT_THAT(lines[0], HasSubstr("[critical]"));
   EXPECT_THAT(lines[0], HasSubstr(where));
   EXPECT_THAT(lines[0], HasSubstr("injected fault in " + std::string(c.member)));
@@ -349,7 +355,8 @@ TEST_F(FaultFixture, HostRefusesRegistrations) {
   Begin("a");
   AdvanceSafely(kInterval);
   EXPECT_FALSE(MateRan(EggLayerBesideEggs())) << "the gate needs no registration";
-  EXPECT_THAT(host().commands().refusals(), ::testing::Contains(HasSubstr("TW.HelperTimer.Update")));
+  EXPECT_THAT(host().commands().refusals(),
+              ::testing::Contains(HasSubstr("TW.HelperTimer.Update")));
   UnloadPlugin();
   EXPECT_THAT(loader().leftovers(), ::testing::IsEmpty());
 }

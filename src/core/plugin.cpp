@@ -56,12 +56,10 @@ void Load() {
 }
 
 void Unload() {
-  Removal("removing the console command", [] {
-    ArkApi::GetCommands().UnregisterConsoleCommand(ReloadCommandName());
-  });
-  Removal("removing the RCON command", [] {
-    ArkApi::GetCommands().UnregisterRconCommand(ReloadCommandName());
-  });
+  Removal("removing the console command",
+          [] { ArkApi::GetCommands().UnregisterConsoleCommand(ReloadCommandName()); });
+  Removal("removing the RCON command",
+          [] { ArkApi::GetCommands().UnregisterRconCommand(ReloadCommandName()); });
   Removal("removing the BeginPlay hook", [] {
     ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kBeginPlay.name),
                                   reinterpret_cast<void*>(&HookBeginPlay));

@@ -38,8 +38,10 @@ namespace {
 
 constexpr std::int64_t kStart = 1'800'000'000;
 constexpr int kReloadEverySeconds = 20 * 60;
-constexpr std::u16string_view kDodo = u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
-constexpr std::u16string_view kRex = u"/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP_C";
+constexpr std::u16string_view kDodo =
+    u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
+constexpr std::u16string_view kRex =
+    u"/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP_C";
 constexpr std::u16string_view kParasaur =
     u"/Game/PrimalEarth/Dinos/Para/Para_Character_BP.Para_Character_BP_C";
 
@@ -135,8 +137,9 @@ class Soak {
   std::int64_t now() const { return sim::ClockNow(); }
 
   void Fail(const std::string& what) {
-    if (failures_ < 20) std::fprintf(stderr, "FAIL at +%llds: %s\n",
-                                     static_cast<long long>(now() - kStart), what.c_str());
+    if (failures_ < 20)
+      std::fprintf(stderr, "FAIL at +%llds: %s\n", static_cast<long long>(now() - kStart),
+                   what.c_str());
     ++failures_;
   }
   void WriteConfig(const ConfigFile& file);
@@ -145,7 +148,9 @@ class Soak {
   void MateAndLay();
   void RunEvents();
   void ReadActions();
-  float Coordinate() { return std::uniform_real_distribution<float>(-200000.0f, 200000.0f)(random_); }
+  float Coordinate() {
+    return std::uniform_real_distribution<float>(-200000.0f, 200000.0f)(random_);
+  }
   bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
   std::int64_t Between(std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(random_);
@@ -198,7 +203,8 @@ void Soak::Reload() {
     const auto replies = game().TakeRconReplies();
     if (replies.size() == 1 && replies[0].id == id) reply = replies[0].body;
   }
-  const char* expected = file.good ? "Tarnwick: Reloaded config" : "Tarnwick: Failed to reload config";
+  const char* expected =
+      file.good ? "Tarnwick: Reloaded config" : "Tarnwick: Failed to reload config";
   if (reply != expected) Fail(std::string("reload of ") + file.label + " replied '" + reply + "'");
   if (file.good) {
     in_force_ = &file;
@@ -294,7 +300,8 @@ void Soak::ReadActions() {
       continue;
     }
     if (it->second.due != now()) {
-      Fail(action.subject + " culled " + std::to_string(now() - it->second.due) + " s off its time");
+      Fail(action.subject + " culled " + std::to_string(now() - it->second.due) +
+           " s off its time");
     }
     if (it->second.rex && in_force_->spares_rex) Fail("culled a spared Rex: " + action.subject);
     const bool kill = action.kind == sim::GameAction::kSuicide;
@@ -362,10 +369,11 @@ int Soak::Run() {
         return !object || static_cast<const APrimalDinoCharacter*>(object)->dead;
       });
       rss_per_hour.push_back(ResidentKiB());
-      std::printf("  hour %lld: %zu creatures in the world, %zu actors, RSS %ld KiB, "
-                  "game allocator %zu live blocks\n",
-                  static_cast<long long>(second / 3600), game().creature_count(),
-                  game().actor_count(), rss_per_hour.back(), game().allocator().LiveBlocks());
+      std::printf(
+          "  hour %lld: %zu creatures in the world, %zu actors, RSS %ld KiB, "
+          "game allocator %zu live blocks\n",
+          static_cast<long long>(second / 3600), game().creature_count(), game().actor_count(),
+          rss_per_hour.back(), game().allocator().LiveBlocks());
       std::fflush(stdout);
     }
   }
@@ -398,7 +406,8 @@ int Soak::Run() {
     }
   }
 
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   std::printf("creatures spawned: %lld (peak in world %zu)\n", static_cast<long long>(spawned_),
               peak_creatures);
   std::printf("culled: %lld (%lld killed, %lld removed); other deaths %lld, despawns %lld\n",
