@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckConversion(units);
 
   sim::Game& game = TheGame();
-  game.Reset();
+  // A fresh world now and then; in between, only the creature goes (below).
+  static unsigned inputs = 0;
+  if (inputs++ % 4096 == 0) game.Reset();
   sim::CreatureSpec spec;
   spec.name = "fuzzed";
   // An odd trailing byte stands for a creature without a class.
@@ -134,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tarnwick::config = {{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}};
     Check(!IsIgnoredDino(path) || utf8 == "Blueprint'x'");
   }
+  game.DestroyActor(dino);
+  game.CollectGarbage();
   Check(game.allocator().LiveBlocks() == 0);
   Check(game.allocator().Misuse().empty());
   Check(game.members().Misuse().empty());

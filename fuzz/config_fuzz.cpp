@@ -31,8 +31,12 @@ void Check(bool condition) {
 
 std::filesystem::path ServerDir() {
   static const std::filesystem::path dir = [] {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("tarnwick-config-fuzz-" + std::to_string(::getpid()));
+    // The file is rewritten for every input: keep it in memory where the system allows.
+    std::error_code ignored;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    const auto path = base / ("tarnwick-config-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path / "ArkApi" / "Plugins" / "Tarnwick");
     sim::Host::Get().Reset(path.string());
     return path;
