@@ -334,6 +334,7 @@ class AllocatorFaultTest : public FaultFixture {
 TEST_F(AllocatorFaultTest, EveryAllocationFailsInTurn) {
   const std::uint64_t needed = Session(-1, false);
   ASSERT_GT(needed, 5u);
+  RecordProperty("allocations_in_session", static_cast<int>(needed));
   for (std::uint64_t n = 0; n <= needed; ++n) {
     for (const bool unload_while_failing : {false, true}) {
       SCOPED_TRACE("allocations allowed: " + std::to_string(n) +
