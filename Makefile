@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
         libgtest-dev libgmock-dev googletest libbenchmark-dev
 
-.PHONY: all deps build test demo bench clean e2e-deps
+.PHONY: all deps build test demo bench clean e2e-deps sanitize fuzz fuzz-smoke fuzz-build soak
 
 all: build
 
@@ -42,5 +42,44 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target tarnwick_bench
 	$(BENCH_BUILD)/tarnwick_bench $(BENCH_ARGS)
 
+
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own
+# build directory; any report fails the run.
+ASAN_BUILD ?= build-asan
+SANITIZERS ?= address,undefined
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DTW_SANITIZE=$(SANITIZERS) -DTW_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS from its seed corpus in fuzz/corpus.
+# `make fuzz-smoke` is the short pass CI runs.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_TARGETS := config_fuzz blueprint_fuzz rcon_packet_fuzz
+FUZZ_DEBS := clang libclang-rt-14-dev
+
+fuzz-build: deps
+	@scripts/deps.sh $(FUZZ_DEBS)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	scripts/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+fuzz-smoke: fuzz-build
+	scripts/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS) $(FUZZ_TARGETS)
+
+# The full soak: a million creatures over simulated hours through the real plugin.
+SOAK_ARGS ?= --creatures 1000000 --hours 6
+
+soak: build
+	$(BUILD)/tarnwick-soak $(SOAK_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

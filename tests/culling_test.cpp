@@ -173,5 +173,24 @@ TEST_F(CullingTest, NullCreatureStillRunsTheGamesBeginPlay) {
   EXPECT_THAT(host().commands().TimerIds(), IsEmpty());
 }
 
+// The process-wide scheduler: a creation that fails (here the game has no memory for the timer's
+// id) is abandoned, that creature gets no check and the failure is logged; the next creature
+// creates the scheduler and is checked.
+TEST_F(CullingTest, FailedSchedulerCreationIsRetriedByTheNextCreature) {
+  WriteConfig(R"({"IntervalToKill": 2})");
+  ASSERT_TRUE(LoadPlugin());
+  game().allocator().FailAfter(0);
+  APrimalDinoCharacter* first = SpawnAndBeginPlay(WildBaby("first"));
+  game().allocator().FailAfter(-1);
+  EXPECT_THAT(host().commands().TimerIds(), IsEmpty());
+  ASSERT_EQ(PluginLogLines().size(), 1u);
+  EXPECT_THAT(PluginLogLines()[0], ::testing::HasSubstr("BeginPlay: no cull check scheduled"));
+  APrimalDinoCharacter* second = SpawnAndBeginPlay(WildBaby("second"));
+  EXPECT_THAT(host().commands().TimerIds(), ElementsAre("TW.HelperTimer.Update"));
+  Advance(2);
+  EXPECT_STREQ(sim::Game::StateOf(first), "alive");
+  EXPECT_STREQ(sim::Game::StateOf(second), "destroyed");
+}
+
 }  // namespace
 }  // namespace tw_test

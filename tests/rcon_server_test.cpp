@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -100,6 +101,15 @@ class TestClient {
     EXPECT_EQ(first->id, second->id);
     EXPECT_EQ(second->type, kRconAuthResponse);
     return second->id;
+  }
+
+  // A packet if one has fully arrived, without waiting and without polling the server.
+  std::optional<RconPacket> TryRead() {
+    RconPacket packet;
+    while (true) {
+      if (decoder_.Next(packet) == RconDecoder::Status::kPacket) return packet;
+      if (!Receive() || closed_) return std::nullopt;
+    }
   }
 
   bool closed() const { return closed_; }
@@ -419,6 +429,39 @@ TEST_F(RconServerTest, PeerThatDoesNotReadIsDropped) {
   EXPECT_LT(accepted, 100000);
   EXPECT_TRUE(client->WaitClosed(*server_));
   EXPECT_EQ(server_->connection_count(), 0u);
+}
+
+// A full house of peers that connected and said nothing, or sent part of a login and stopped,
+// costs the loop nothing: with every slot taken, a logged-in client's command is answered within
+// two non-blocking polls, as it would be alone.
+TEST_F(RconServerTest, CrowdOfIdleAndHalfSentPeersDoesNotStallThePoll) {
+  constexpr std::size_t kLimit = 64;
+  RconServerOptions options;
+  options.max_connections = kLimit;
+  Start(std::move(options));
+  auto client = LoggedInClient(1);
+  const std::string login = EncodeRconPacket({9, kRconAuth, kPassword});
+  std::vector<std::unique_ptr<TestClient>> crowd;
+  for (std::size_t i = 1; i < kLimit; ++i) {
+    crowd.push_back(std::make_unique<TestClient>(server_->port()));
+    if (i % 2 == 0) crowd.back()->SendRaw(login.substr(0, i % login.size()));
+  }
+  for (int i = 0; i < 500 && server_->connection_count() < kLimit; ++i) server_->Poll(10);
+  ASSERT_EQ(server_->connection_count(), kLimit);
+
+  for (std::int32_t id = 2; id < 12; ++id) {
+    client->Send(id, kRconExecCommand, "status");
+    std::optional<RconPacket> reply;
+    int polls = 0;
+    while (!reply && polls < 2) {
+      server_->Poll(0);
+      ++polls;
+      reply = client->TryRead();
+    }
+    ASSERT_TRUE(reply.has_value()) << "no reply within " << polls << " polls";
+    EXPECT_EQ(*reply, (RconPacket{id, kRconResponseValue, "echo:status"}));
+  }
+  EXPECT_EQ(server_->connection_count(), kLimit);
 }
 
 // Replies are refused for bodies no frame can carry.

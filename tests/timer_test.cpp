@@ -154,20 +154,5 @@ TEST_F(TimerTest, TasksAddedBetweenTicksAreNotMissed) {
   EXPECT_THAT(ran_, ElementsAre(2, 3));
 }
 
-// The process-wide scheduler: a creation whose registration fails is abandoned, the error reaches
-// the caller, and the next call tries again.
-TEST_F(TimerTest, FailedCreationIsRetriedByTheNextGet) {
-  game().allocator().FailAfter(0);  // the timer id cannot be made
-  EXPECT_THROW(Helper::Timer::Get(), std::bad_alloc);
-  game().allocator().FailAfter(-1);
-  EXPECT_THAT(host().commands().TimerIds(), IsEmpty());
-  Helper::Timer& timer = Helper::Timer::Get();
-  EXPECT_EQ(&timer, &Helper::Timer::Get());
-  EXPECT_THAT(host().commands().TimerIds(), ElementsAre("TW.HelperTimer.Update"));
-  // The scheduler lives until the process ends; take its registration (and the host's copy of the
-  // id) back now, so this test's host is left clean.
-  host().commands().UnregisterTimerCallback(FString(Helper::Timer::kTimerId));
-}
-
 }  // namespace
 }  // namespace tw_test

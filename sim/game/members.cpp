@@ -75,13 +75,35 @@ void Members::SetFault(const std::string& name, bool on) {
   }
 }
 
+void Members::FailNext(const std::string& name, int uses, int skip) {
+  if (uses > 0) {
+    fail_next_[name] = Countdown{skip > 0 ? skip : 0, uses};
+  } else {
+    fail_next_.erase(name);
+  }
+}
+
 void Members::FaultPoint(std::string_view name) const {
   if (!faults_.empty() && faults_.count(name)) {
     throw std::runtime_error("injected fault in " + std::string(name));
   }
+  if (!fail_next_.empty()) {
+    const auto it = fail_next_.find(name);
+    if (it != fail_next_.end()) {
+      if (it->second.skip > 0) {
+        --it->second.skip;
+        return;
+      }
+      if (--it->second.uses == 0) fail_next_.erase(it);
+      throw std::runtime_error("injected fault in " + std::string(name));
+    }
+  }
 }
 
-void Members::ClearFaults() { faults_.clear(); }
+void Members::ClearFaults() {
+  faults_.clear();
+  fail_next_.clear();
+}
 
 std::vector<std::string> Members::Misuse() const {
   std::lock_guard<std::mutex> guard(misuse_lock_);

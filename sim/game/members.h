@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -71,6 +72,10 @@ class ARK_API Members {
   // From now on every use of `name` (a call of the function, a read of the field or bit) throws
   // std::runtime_error, until cleared.
   void SetFault(const std::string& name, bool on);
+  // After `skip` more uses of `name` succeed, the `uses` that follow throw as with SetFault;
+  // later ones succeed again. Picks one call out of many of the same member, e.g. one creature's
+  // check among those due in a tick.
+  void FailNext(const std::string& name, int uses, int skip = 0);
   // Throws when a fault is set on `name`. Game functions call it on entry.
   void FaultPoint(std::string_view name) const;
   void ClearFaults();
@@ -92,6 +97,11 @@ class ARK_API Members {
   std::unordered_map<std::string, FieldAccessor, NameHash, std::equal_to<>> fields_;
   std::unordered_map<std::string, BitAccessor, NameHash, std::equal_to<>> bits_;
   std::set<std::string, std::less<>> faults_;
+  struct Countdown {
+    int skip;
+    int uses;
+  };
+  mutable std::map<std::string, Countdown, std::less<>> fail_next_;
   mutable std::mutex misuse_lock_;
   mutable std::vector<std::string> misuse_;  // GUARDED_BY(misuse_lock_)
   std::uint64_t lookups_ = 0;

@@ -1,5 +1,8 @@
 #include "src/core/plugin.h"
 
+#include <exception>
+#include <string>
+
 #include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
 #include "src/core/plugin_log.h"
@@ -8,19 +11,41 @@
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
 
+namespace {
+
+// The command's name as the host is given it: made at the first registration and kept for the
+// removals, so that Unload needs no memory from the game. A removal that could not even be asked
+// for would leave the host holding a handler whose code goes away with the library.
+const FString& ReloadCommandName() {
+  static const FString name(Tarnwick::kReloadCommand);
+  return name;
+}
+
+// One removal of Unload. Each is asked for even when an earlier one failed.
+template <class Step>
+void Removal(const char* what, Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    Tarnwick::LogCritical(std::string("Unload: ") + what + " failed: " + error.what());
+  } catch (...) {
+    Tarnwick::LogCritical(std::string("Unload: ") + what + " failed with an unknown error");
+  }
+}
+
+}  // namespace
+
 void Load() {
   PluginLog::Get();
   Tarnwick::CreatePluginLogger();
   Tarnwick::ReadConfig();
   {
-    const FString name(Tarnwick::kReloadCommand);
     const ArkApi::ConsoleCommandHandler handler = &HandleReloadConsole;
-    ArkApi::GetCommands().RegisterConsoleCommand(name, handler);
+    ArkApi::GetCommands().RegisterConsoleCommand(ReloadCommandName(), handler);
   }
   {
-    const FString name(Tarnwick::kReloadCommand);
     const ArkApi::RconCommandHandler handler = &HandleReloadRcon;
-    ArkApi::GetCommands().RegisterRconCommand(name, handler);
+    ArkApi::GetCommands().RegisterRconCommand(ReloadCommandName(), handler);
   }
   ArkApi::GetHooks().InstallHook(std::string(Tarnwick::Game::kBeginPlay.name),
                                  reinterpret_cast<void*>(&HookBeginPlay),
@@ -31,10 +56,16 @@ void Load() {
 }
 
 void Unload() {
-  ArkApi::GetCommands().UnregisterConsoleCommand(FString(Tarnwick::kReloadCommand));
-  ArkApi::GetCommands().UnregisterRconCommand(FString(Tarnwick::kReloadCommand));
-  ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kBeginPlay.name),
-                                reinterpret_cast<void*>(&HookBeginPlay));
-  ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kDoMate.name),
-                                reinterpret_cast<void*>(&HookDoMate));
+  Removal("removing the console command",
+          [] { ArkApi::GetCommands().UnregisterConsoleCommand(ReloadCommandName()); });
+  Removal("removing the RCON command",
+          [] { ArkApi::GetCommands().UnregisterRconCommand(ReloadCommandName()); });
+  Removal("removing the BeginPlay hook", [] {
+    ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kBeginPlay.name),
+                                  reinterpret_cast<void*>(&HookBeginPlay));
+  });
+  Removal("removing the DoMate hook", [] {
+    ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kDoMate.name),
+                                  reinterpret_cast<void*>(&HookDoMate));
+  });
 }

@@ -8,7 +8,8 @@
 void Load();
 
 // Asks the host to remove the console command, the RCON command, the BeginPlay detour and the
-// DoMate detour, in that order, every time, whatever Load achieved.
+// DoMate detour, in that order, every time, whatever Load achieved. A removal that fails is
+// logged and the next one is still asked for.
 void Unload();
 
 #endif  // TARNWICK_SRC_CORE_PLUGIN_H_

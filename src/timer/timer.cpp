@@ -15,8 +15,7 @@ Timer& Timer::Get() {
   return timer;
 }
 
-Timer::Timer() {
-  const FString id(kTimerId);
+Timer::Timer() : id_(kTimerId) {
   const ArkApi::TimerCallback tick = [this] {
     try {
       Update();
@@ -24,13 +23,13 @@ Timer::Timer() {
       Tarnwick::LogCritical(std::string("Timer: the tick failed: ") + error.what());
     }
   };
-  ArkApi::GetCommands().RegisterTimerCallback(id, tick);
+  ArkApi::GetCommands().RegisterTimerCallback(id_, tick);
 }
 
 Timer::~Timer() {
   TW_NOTE_TEARDOWN("Helper::Timer");
   try {
-    ArkApi::GetCommands().UnregisterTimerCallback(FString(kTimerId));
+    ArkApi::GetCommands().UnregisterTimerCallback(id_);
   } catch (const std::exception& error) {
     Tarnwick::LogCritical(std::string("Timer: unregistering the tick failed: ") + error.what());
   } catch (...) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/host/clock.h"
+#include "src/host/fstring.h"
 
 namespace Helper {
 
@@ -59,6 +60,9 @@ class Timer {
  private:
   void Append(std::function<void()> callable, std::int32_t delay);
 
+  // The tick's id as given to the host, kept so that the teardown needs no memory from the game
+  // to unregister it: a tick left registered would outlive the library's code.
+  const FString id_;
   mutable std::mutex lock_;
   // GUARDED_BY(lock_), in the order of scheduling. Tasks are held by value: the list is their
   // only owner, and a task's callable with its bound arguments (a weak reference for a cull

@@ -1,0 +1,15 @@
+# Reliability: the bad configuration corpus and fault injection against the real plugin, and the
+# soak program (a short run of it is a test; `make soak` runs the full one).
+add_executable(reliability_tests
+  ${PROJECT_SOURCE_DIR}/tests/bad_config_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/fault_injection_test.cpp)
+target_compile_definitions(reliability_tests PRIVATE
+  TW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+target_link_libraries(reliability_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
+gtest_discover_tests(reliability_tests DISCOVERY_TIMEOUT 60)
+
+add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
+target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>")
+target_link_libraries(tarnwick-soak PRIVATE tarnwick_host tw_warnings)
+add_dependencies(tarnwick-soak Tarnwick)
+add_test(NAME soak_smoke COMMAND tarnwick-soak --creatures 20000 --hours 2)

@@ -1,0 +1,122 @@
+// Fuzzes the configuration file: arbitrary bytes as config.json, read by ReadConfig, then every
+// typed read the plugin makes.
+//
+// Checked: ReadConfig either replaces `config` whole with a document that passes ValidateConfig
+// and equals what the JSON library extracts from the same text (one value, the rest unread), or
+// fails with a std::exception and leaves `config` exactly as it was. It never refuses text whose
+// value is an object that passes validation. And since `config` only ever holds validated
+// documents, no typed read fails afterwards.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "sim/host/host.h"
+#include "src/core/config.h"
+
+namespace {
+
+using nlohmann::json;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::filesystem::path ServerDir() {
+  static const std::filesystem::path dir = [] {
+    // The file is rewritten for every input: keep it in memory where the system allows.
+    std::error_code ignored;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    const auto path = base / ("tarnwick-config-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path / "ArkApi" / "Plugins" / "Tarnwick");
+    sim::Host::Get().Reset(path.string());
+    return path;
+  }();
+  return dir;
+}
+
+void WriteFile(std::string_view bytes) {
+  std::ofstream out(ServerDir().string() + std::string(Tarnwick::kConfigPath),
+                    std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What the library extracts from the text as a stream: one value, the rest unread. Null when
+// the text holds no value.
+json Extracted(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  json value;
+  try {
+    in >> value;
+  } catch (const std::exception&) {
+    return json();
+  }
+  return value;
+}
+
+bool Validates(const json& document) {
+  try {
+    Tarnwick::ValidateConfig(document);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Every read the plugin makes, with its defaults.
+void ReadEverySetting() {
+  (void)Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300});
+  (void)Tarnwick::ReadSetting("KillEvenIfAdultDino", false);
+  (void)Tarnwick::ReadSetting("KillInsteadOfDestroy", false);
+  (void)Tarnwick::StringListContains("IgnoreDinos", "Blueprint'/Game/A.A'");
+  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false);
+  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
+  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  WriteFile(R"({"IntervalToKill": 60, "DroppedEggs": {"LimitDroppedEggCount": true}})");
+  Tarnwick::ReadConfig();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  WriteFile(text);
+  const json before = Tarnwick::config;
+
+  bool accepted = true;
+  try {
+    Tarnwick::ReadConfig();
+  } catch (const std::exception&) {
+    accepted = false;
+  }
+
+  const json expected = Extracted(text);
+  if (accepted) {
+    Check(Validates(Tarnwick::config));
+    Check(Tarnwick::config == expected);
+  } else {
+    Check(Tarnwick::config == before);
+    Check(Tarnwick::config.dump() == before.dump());
+    Check(!(expected.is_object() && Validates(expected)));
+  }
+
+  try {
+    ReadEverySetting();
+  } catch (const std::exception&) {
+    std::abort();  // a validated document failed a read
+  }
+  return 0;
+}

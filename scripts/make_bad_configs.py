@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Writes the bad configuration corpus under tests/data/bad_configs/.
+
+Every file is one configuration that a reload must refuse while the previous settings stay in
+force. manifest.tsv lists each file with a text that the refusal's log line must carry, so a file
+refused for the wrong reason does not pass. The good configuration the corpus is cut from is
+written beside it as tests/data/good_config.json.
+
+Run from anywhere: python3 scripts/make_bad_configs.py
+"""
+
+import json
+import pathlib
+import shutil
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+DATA = ROOT / "tests" / "data"
+OUT = DATA / "bad_configs"
+
+GOOD = """{
+  "IntervalToKill": 60,
+  "KillEvenIfAdultDino": false,
+  "IgnoreDinos": ["Blueprint'/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP'"],
+  "KillInsteadOfDestroy": true,
+  "DroppedEggs": {
+    "LimitDroppedEggCount": true,
+    "MaxDroppedEggsNearby": 2,
+    "CheckForEggsRange": 800.0
+  }
+}
+"""
+
+PARSE_ERROR = "[json.exception.parse_error.101] parse error at line"
+
+# What a value of each JSON type looks like, and the name the refusal gives the type.
+SAMPLES = {
+    "null": ("null", "null"),
+    "boolean": ("true", "boolean"),
+    "number": ("7", "number"),
+    "string": ('"7"', "string"),
+    "array": ('["7"]', "array"),
+    "object": ('{"7": 7}', "object"),
+}
+
+# Each key a reader uses: where it lives, the type a read wants, and the JSON types it accepts.
+KEYS = [
+    ("IntervalToKill", None, "number", {"number", "boolean"}),
+    ("KillEvenIfAdultDino", None, "boolean", {"boolean"}),
+    ("IgnoreDinos", None, "array", {"array"}),
+    ("KillInsteadOfDestroy", None, "boolean", {"boolean"}),
+    ("DroppedEggs", None, "object", {"object"}),
+    ("LimitDroppedEggCount", "DroppedEggs", "boolean", {"boolean"}),
+    ("MaxDroppedEggsNearby", "DroppedEggs", "number", {"number", "boolean"}),
+    ("CheckForEggsRange", "DroppedEggs", "number", {"number", "boolean"}),
+]
+
+cases = []  # (file name, bytes, expected text in the refusal)
+
+
+def add(name, data, expected):
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    cases.append((name, data, expected))
+
+
+def with_value(key, group, raw):
+    """The good document with `key` (inside `group`, if given) set to the JSON text `raw`."""
+    doc = json.loads(GOOD)
+    marker = "@@VALUE@@"
+    if group:
+        doc[group][key] = marker
+    else:
+        doc[key] = marker
+    return json.dumps(doc, indent=2).replace('"' + marker + '"', raw)
+
+
+def where(key, group):
+    return f"{group}.{key}" if group else key
+
+
+# Truncated at every offset short of the closing brace: each prefix is unfinished JSON.
+end = GOOD.rindex("}")
+for offset in range(end + 1):
+    add(f"truncated_{offset:04d}.json", GOOD[:offset], PARSE_ERROR)
+
+# Every key given every type its read refuses, null included.
+for key, group, wanted, accepted in KEYS:
+    for type_name, (raw, shown) in SAMPLES.items():
+        if type_name in accepted:
+            continue
+        add(f"type_{where(key, group)}_{type_name}.json", with_value(key, group, raw),
+            f"{where(key, group)}: type must be {wanted}, but is {shown}")
+
+# Nested wrong types: list elements and the group's own members, deep inside.
+for raw, shown in [("7", "number"), ("null", "null"), ("true", "boolean"), ('["a"]', "array"),
+                   ('{"a": "b"}', "object")]:
+    add(f"nested_IgnoreDinos_element_{shown}.json",
+        with_value("IgnoreDinos", None, f'["Blueprint\'/Game/A.A\'", {raw}]'),
+        f"IgnoreDinos[1]: type must be string, but is {shown}")
+add("nested_DroppedEggs_array_of_group.json",
+    with_value("DroppedEggs", None, '[{"LimitDroppedEggCount": true}]'),
+    "DroppedEggs: type must be object, but is array")
+
+# Documents that are valid JSON but not an object.
+for type_name, (raw, shown) in SAMPLES.items():
+    if type_name != "object":
+        add(f"toplevel_{type_name}.json", raw + "\n", f"config.json: type must be object, but is {shown}")
+
+# Numbers beyond what their reads can give.
+RANGE32 = "is outside the signed 32-bit range"
+for label, raw in [("2pow31", "2147483648"), ("minus_2pow31_minus_1", "-2147483649"),
+                   ("2pow32", "4294967296"), ("2pow64", "18446744073709551616"),
+                   ("1e10", "1e10"), ("fraction_above", "2147483647.5e1"),
+                   ("many_digits", "9" * 40), ("minus_1e300", "-1e300")]:
+    add(f"huge_IntervalToKill_{label}.json", with_value("IntervalToKill", None, raw), RANGE32)
+for label, raw in [("2pow31", "2147483648"), ("minus_1e20", "-1e20")]:
+    add(f"huge_MaxDroppedEggsNearby_{label}.json",
+        with_value("MaxDroppedEggsNearby", "DroppedEggs", raw), RANGE32)
+for label, raw in [("1e39", "1e39"), ("minus_1e39", "-1e39"), ("1e300", "1e300")]:
+    add(f"huge_CheckForEggsRange_{label}.json",
+        with_value("CheckForEggsRange", "DroppedEggs", raw), "is outside the 32-bit float range")
+for key, group in [("IntervalToKill", None), ("CheckForEggsRange", "DroppedEggs")]:
+    add(f"huge_{key}_overflow.json", with_value(key, group, "1e400"), "number overflow")
+
+# Deep nesting, closed and unclosed.
+DEPTH = 20000
+add("deep_IgnoreDinos_arrays.json", with_value("IgnoreDinos", None, "[" * DEPTH + "]" * DEPTH),
+    "IgnoreDinos[0]: type must be string, but is array")
+add("deep_group_objects.json",
+    with_value("LimitDroppedEggCount", "DroppedEggs", '{"a": ' * DEPTH + "1" + "}" * DEPTH),
+    "DroppedEggs.LimitDroppedEggCount: type must be boolean, but is object")
+add("deep_toplevel_arrays.json", "[" * DEPTH + "]" * DEPTH, "type must be object, but is array")
+add("deep_unclosed.json", '{"Other": ' + "[" * DEPTH, PARSE_ERROR)
+add("deep_unknown_key_then_bad_type.json",
+    '{"Other": ' + "[" * DEPTH + "]" * DEPTH + ', "KillInsteadOfDestroy": "yes"}',
+    "KillInsteadOfDestroy: type must be boolean, but is string")
+
+# Invalid UTF-8, in strings (values and keys) and outside them.
+BAD_UTF8 = {
+    "lone_continuation": b"\x80",
+    "overlong_nul": b"\xc0\x80",
+    "overlong_slash": b"\xe0\x80\xaf",
+    "surrogate": b"\xed\xa0\x80",
+    "beyond_u10ffff": b"\xf4\x90\x80\x80",
+    "byte_f5": b"\xf5\x80\x80\x80",
+    "byte_ff": b"\xff",
+    "cut_sequence": b"\xe2\x82",
+    "latin1": b"\xe9",
+}
+good_bytes = GOOD.encode("utf-8")
+ignored_entry = b"Rex_Character_BP'\"]"
+for label, raw in BAD_UTF8.items():
+    add(f"utf8_in_value_{label}.json",
+        good_bytes.replace(ignored_entry, b"Rex_Character_BP" + raw + b"'\"]"),
+        "ill-formed UTF-8 byte")
+for label in ["lone_continuation", "surrogate", "latin1"]:
+    add(f"utf8_in_key_{label}.json",
+        good_bytes.replace(b'"IntervalToKill"', b'"Interval' + BAD_UTF8[label] + b'ToKill"'),
+        "ill-formed UTF-8 byte")
+add("utf8_outside_string.json", good_bytes.replace(b"{\n", b"{\xe9\n", 1), PARSE_ERROR)
+
+# Byte-order marks where none may stand (one at the very start is fine).
+BOM = b"\xef\xbb\xbf"
+add("bom_twice.json", BOM + BOM + good_bytes, PARSE_ERROR)
+add("bom_after_brace.json", good_bytes.replace(b"{\n", b"{" + BOM + b"\n", 1), PARSE_ERROR)
+add("bom_before_key.json", good_bytes.replace(b'  "KillInsteadOfDestroy"', BOM + b'"KillInsteadOfDestroy"'),
+    PARSE_ERROR)
+add("bom_after_colon.json", good_bytes.replace(b'"IntervalToKill": ', b'"IntervalToKill":' + BOM),
+    PARSE_ERROR)
+add("bom_after_whitespace.json", b"  \n" + BOM + good_bytes, PARSE_ERROR)
+add("bom_cut.json", b"\xef\xbb" + good_bytes, PARSE_ERROR)
+add("bom_utf16le.json", b"\xff\xfe" + good_bytes, PARSE_ERROR)
+add("bom_utf16_text.json", b"\xff\xfe" + GOOD.encode("utf-16-le"), PARSE_ERROR)
+add("bom_only.json", BOM, PARSE_ERROR)
+
+# Empty and blank files.
+add("empty.json", b"", PARSE_ERROR)
+add("blank.json", b" \n\t\r\n", PARSE_ERROR)
+add("bom_then_blank.json", BOM + b"\n", PARSE_ERROR)
+
+# Text that is almost JSON.
+ALMOST = {
+    "trailing_comma": GOOD.replace("800.0\n", "800.0,\n"),
+    "comment": GOOD.replace("{\n", "{\n  // settings\n", 1),
+    "single_quotes": GOOD.replace('"IntervalToKill"', "'IntervalToKill'"),
+    "unquoted_key": GOOD.replace('"IntervalToKill"', "IntervalToKill"),
+    "nan": GOOD.replace("800.0", "NaN"),
+    "infinity": GOOD.replace("800.0", "Infinity"),
+    "hex": GOOD.replace("60", "0x3C"),
+    "leading_zero": GOOD.replace("60", "060"),
+    "plus_sign": GOOD.replace("60", "+60"),
+    "missing_colon": GOOD.replace('"IntervalToKill": 60', '"IntervalToKill" 60'),
+    "missing_comma": GOOD.replace("60,\n", "60\n"),
+    "unpaired_surrogate_escape": GOOD.replace("Rex_Character_BP'\"]", "Rex_Character_BP\\ud800'\"]"),
+    "bad_escape": GOOD.replace("Rex_Character_BP'\"]", "Rex_Character_BP\\x'\"]"),
+    "raw_tab_in_string": GOOD.replace("Rex_Character_BP'\"]", "Rex_Character_BP\t'\"]"),
+    "raw_newline_in_string": GOOD.replace("Rex_Character_BP'\"]", "Rex_Character_BP\n'\"]"),
+    "nul_byte": GOOD.replace("60", "6\x000"),
+    "true_capitalised": GOOD.replace("false", "False"),
+    "closing_bracket_swapped": GOOD.replace("Rex_Character_BP'\"]", "Rex_Character_BP'\"}"),
+}
+for label, text in ALMOST.items():
+    add(f"syntax_{label}.json", text, PARSE_ERROR)
+
+# The same key twice: the last value is the one the document keeps.
+add("duplicate_key_last_wrong.json", GOOD.replace('"IntervalToKill": 60,', '"IntervalToKill": 60,\n  "IntervalToKill": "60",'),
+    "IntervalToKill: type must be number, but is string")
+
+
+def main():
+    if OUT.exists():
+        shutil.rmtree(OUT)
+    OUT.mkdir(parents=True)
+    (DATA / "good_config.json").write_text(GOOD, encoding="utf-8")
+    names = set()
+    lines = []
+    for name, data, expected in cases:
+        assert name not in names, name
+        assert "\t" not in expected and "\n" not in expected
+        names.add(name)
+        (OUT / name).write_bytes(data)
+        lines.append(f"{name}\t{expected}\n")
+    (OUT / "manifest.tsv").write_text("".join(lines), encoding="utf-8")
+    print(f"{len(cases)} bad configurations in {OUT.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
