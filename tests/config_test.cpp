@@ -1,20 +1,21 @@
 // The configuration document: reading the file, checking it, and the typed reads with default.
 // These call the plugin's code directly (a static copy), with the simulated host behind it.
+#include "src/core/config.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <variant>
 
-#include "src/core/config.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
 namespace {
 
 using nlohmann::json;
-using ::testing::HasSubstr;
 using Tarnwick::config;
+using ::testing::HasSubstr;
 
 // What a read gave: a value, or the message of the error it threw.
 using Outcome = std::variant<int, bool, float, std::vector<std::string>, std::string>;
@@ -36,18 +37,26 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
-
-Outcome Interval() { return Try(+[] { return Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); }); }
-Outcome KillAdults() { return Try(+[] { return Tarnwick::ReadSetting("KillEvenIfAdultDino", false); }); }
+Outcome Interval() {
+  return Try(+[] { return Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); });
+}
+Outcome KillAdults() {
+  return Try(+[] { return Tarnwick::ReadSetting("KillEvenIfAdultDino", false); });
+}
 Outcome Ignore() {
   return Try(+[] { return Tarnwick::ReadSetting("IgnoreDinos", std::vector<std::string>{}); });
 }
-Outcome IgnoreHas() { return Try(+[] { return Tarnwick::StringListContains("IgnoreDinos", "b"); }); }
+Outcome IgnoreHas() {
+  return Try(+[] { return Tarnwick::StringListContains("IgnoreDinos", "b"); });
+}
 Outcome LimitEggs() {
-  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
+  return Try(
+      +[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
 }
 Outcome MaxEggs() {
-  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1}); });
+  return Try(+[] {
+    return Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
+  });
 }
 Outcome Range() {
   return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f); });
@@ -75,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IntervalTrue", R"({"IntervalToKill": true})", Interval, 1},
         ReadCase{"IntervalString", R"({"IntervalToKill": "300"})", Interval,
                  k302 + "type must be number, but is string"},
-        ReadCase{"IntervalOtherCase", R"({"intervalToKill": 5, "IntervalToKill ": 6})", Interval, 300},
+        ReadCase{"IntervalOtherCase", R"({"intervalToKill": 5, "IntervalToKill ": 6})", Interval,
+                 300},
         ReadCase{"KillAdultsNumber", R"({"KillEvenIfAdultDino": 1})", KillAdults,
                  k302 + "type must be boolean, but is number"},
         ReadCase{"IgnoreAbsent", "{}", Ignore, std::vector<std::string>{}},
@@ -96,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                  k306 + "cannot use value() with number"},
         ReadCase{"MaxNull", R"({"DroppedEggs": {"MaxDroppedEggsNearby": null}})", MaxEggs,
                  k302 + "type must be number, but is null"},
-        ReadCase{"MaxLow32Bits", R"({"DroppedEggs": {"MaxDroppedEggsNearby": 4294967297}})", MaxEggs, 1},
+        ReadCase{"MaxLow32Bits", R"({"DroppedEggs": {"MaxDroppedEggsNearby": 4294967297}})",
+                 MaxEggs, 1},
         ReadCase{"RangeInteger", R"({"DroppedEggs": {"CheckForEggsRange": 1500}})", Range, 1500.0f},
         ReadCase{"DocumentArray", "[1]", Interval, k306 + "cannot use value() with array"},
         ReadCase{"DocumentArrayGroup", "[1]", MaxEggs, k306 + "cannot use value() with array"},
@@ -133,7 +144,6 @@ struct RefusedFile {
 };
 void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.label; }
 
-
 class RefusedFileTest : public ReadConfigTest, public ::testing::WithParamInterface<RefusedFile> {};
 
 TEST_P(RefusedFileTest, KeepsThePreviousDocumentWhole) {
@@ -160,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"Empty", "", "parse_error.101"},
         RefusedFile{"Blanks", "  \n\t ", "parse_error.101"},
         // Broken off inside the object after a member and the next key: nothing of it is kept.
-        RefusedFile{"Truncated", R"({"IntervalToKill": 100, "KillEvenIfAdultDino")", "parse_error.101"},
+        RefusedFile{"Truncated", R"({"IntervalToKill": 100, "KillEvenIfAdultDino")",
+                    "parse_error.101"},
         RefusedFile{"BomInTheMiddle", "{\"IntervalToKill\": \xEF\xBB\xBF 5}", "parse_error.101"},
         RefusedFile{"InvalidUtf8", "{\"IgnoreDinos\": [\"\xC3\x28\"]}", "parse_error.101"},
         RefusedFile{"Array", "[]", "config.json: type must be object, but is array"},
@@ -179,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "DroppedEggs: type must be object, but is array"},
         RefusedFile{"GroupLimit", R"({"DroppedEggs": {"LimitDroppedEggCount": "yes"}})",
                     "DroppedEggs.LimitDroppedEggCount: type must be boolean, but is string"},
-        RefusedFile{"GroupMax", R"({"DroppedEggs": {"MaxDroppedEggsNearby": -2147483649}})",
-                    "DroppedEggs.MaxDroppedEggsNearby: -2147483649 is outside the signed 32-bit range"},
+        RefusedFile{
+            "GroupMax", R"({"DroppedEggs": {"MaxDroppedEggsNearby": -2147483649}})",
+            "DroppedEggs.MaxDroppedEggsNearby: -2147483649 is outside the signed 32-bit range"},
         RefusedFile{"GroupRange", R"({"DroppedEggs": {"CheckForEggsRange": 1e39}})",
                     "DroppedEggs.CheckForEggsRange: 1e+39 is outside the 32-bit float range"}),
     [](const auto& info) { return std::string(info.param.label); });

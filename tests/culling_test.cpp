@@ -13,7 +13,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char16_t* kDodo = u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
+constexpr const char16_t* kDodo =
+    u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
 constexpr const char* kDodoPath =
     "Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'";
 
@@ -54,7 +55,8 @@ TEST_P(CullTableTest, ActsOnlyOnCreaturesThatPassEveryTest) {
   // A check that does not act leaves the creature as it was; one that acts does so once.
   std::size_t acts = 0;
   for (const auto& action : game().actions()) {
-    if (action.kind == sim::GameAction::kSuicide || action.kind == sim::GameAction::kDestroy) ++acts;
+    if (action.kind == sim::GameAction::kSuicide || action.kind == sim::GameAction::kDestroy)
+      ++acts;
   }
   EXPECT_EQ(acts, before == c.expected_state ? 0u : 1u);
   EXPECT_THAT(PluginLogLines(), IsEmpty()) << "culling is never logged";
@@ -83,31 +85,36 @@ INSTANTIATE_TEST_SUITE_P(
                  [](sim::Game&, APrimalDinoCharacter* d) { d->TargetingTeam = 123456; }, "alive"},
         CullCase{"IgnoredExactly", IgnoreOnly(kDodoPath), NoChange, Untouched, "alive"},
         CullCase{"IgnoreInOtherCase",
-                 IgnoreOnly("blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'"),
+                 IgnoreOnly(
+                     "blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'"),
                  NoChange, Untouched, "destroyed"},
         CullCase{"IgnoreWithBlank", IgnoreOnly(std::string(kDodoPath) + " "), NoChange, Untouched,
                  "destroyed"},
         CullCase{"IgnoreWithoutQuotes",
                  IgnoreOnly("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP"),
                  NoChange, Untouched, "destroyed"},
-        CullCase{"IgnoreTheClassPath", IgnoreOnly("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C"),
+        CullCase{"IgnoreTheClassPath",
+                 IgnoreOnly("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C"),
                  NoChange, Untouched, "destroyed"},
         CullCase{"EmptyClassPath", IgnoreOnly("Blueprint''"), ClassPath(u""), Untouched, "alive"},
-        CullCase{"OneCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"x"), Untouched, "alive"},
-        CullCase{"TwoCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"_C"), Untouched, "alive"},
-        CullCase{"ThreeCharacterClassPath", IgnoreOnly("Blueprint'a'"), ClassPath(u"a_C"), Untouched, "alive"},
+        CullCase{"OneCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"x"), Untouched,
+                 "alive"},
+        CullCase{"TwoCharacterClassPath", IgnoreOnly("Blueprint''"), ClassPath(u"_C"), Untouched,
+                 "alive"},
+        CullCase{"ThreeCharacterClassPath", IgnoreOnly("Blueprint'a'"), ClassPath(u"a_C"),
+                 Untouched, "alive"},
         CullCase{"NonAsciiClassPath", IgnoreOnly("Blueprint'/Game/Caf\xC3\xA9/R\xF0\x9F\xA6\x96'"),
                  ClassPath(u"/Game/Caf\u00E9/R\U0001F996_C"), Untouched, "alive"},
         CullCase{"NoClassMatchesOnlyEmpty", IgnoreOnly(""), [](auto& s) { s.class_path.reset(); },
                  Untouched, "alive"},
         CullCase{"NoClassIsNotTheEmptyPath", IgnoreOnly("Blueprint''"),
                  [](auto& s) { s.class_path.reset(); }, Untouched, "destroyed"},
-        CullCase{"EmptyIgnoreListSparesNone", R"({"IntervalToKill": 10, "IgnoreDinos": []})", NoChange,
-                 Untouched, "destroyed"},
+        CullCase{"EmptyIgnoreListSparesNone", R"({"IntervalToKill": 10, "IgnoreDinos": []})",
+                 NoChange, Untouched, "destroyed"},
         CullCase{"DestroyWhenFalse", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": false})",
                  NoChange, Untouched, "destroyed"},
-        CullCase{"KillWhenTrue", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": true})", NoChange,
-                 Untouched, "dead"}),
+        CullCase{"KillWhenTrue", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": true})",
+                 NoChange, Untouched, "dead"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class CullingTest : public SimTest {};

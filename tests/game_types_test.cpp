@@ -1,8 +1,9 @@
 // The game's types as the plugin builds them: FString on the game allocator, the bit-field rule.
+#include "src/host/game_types.h"
+
 #include <gtest/gtest.h>
 
 #include "src/host/fstring.h"
-#include "src/host/game_types.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
@@ -70,12 +71,14 @@ TEST_P(BitFieldTest, ReadsByTheGamesRule) {
   EXPECT_EQ(field.Read(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BitFieldTest,
-    ::testing::Values(BitCase{0b100000, 5, 1, 1}, BitCase{0b011111, 5, 1, 0},
-                      BitCase{0xFFFFFFFF, 31, 1, 1}, BitCase{0b1000, 35, 1, 1},  // position mod 32
-                      BitCase{0b110000, 4, 2, 3}, BitCase{0xABCD1234, 0, 0, 0xABCD1234},  // 0 bits: all
-                      BitCase{0xABCD1234, 16, 64, 0xABCD}, BitCase{0x80000000, 0, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, BitFieldTest,
+                         ::testing::Values(BitCase{0b100000, 5, 1, 1}, BitCase{0b011111, 5, 1, 0},
+                                           BitCase{0xFFFFFFFF, 31, 1, 1},
+                                           BitCase{0b1000, 35, 1, 1},  // position mod 32
+                                           BitCase{0b110000, 4, 2, 3},
+                                           BitCase{0xABCD1234, 0, 0, 0xABCD1234},  // 0 bits: all
+                                           BitCase{0xABCD1234, 16, 64, 0xABCD},
+                                           BitCase{0x80000000, 0, 1, 0}));
 
 }  // namespace
 }  // namespace tw_test

@@ -12,7 +12,8 @@ namespace {
 
 using ::testing::IsEmpty;
 
-constexpr const char16_t* kRaptor = u"/Game/PrimalEarth/Dinos/Raptor/Raptor_Character_BP.Raptor_Character_BP_C";
+constexpr const char16_t* kRaptor =
+    u"/Game/PrimalEarth/Dinos/Raptor/Raptor_Character_BP.Raptor_Character_BP_C";
 
 sim::DroppedItemSpec Egg(float x) {
   sim::DroppedItemSpec spec;
@@ -25,7 +26,8 @@ sim::DroppedItemSpec Egg(float x) {
 std::string Gate(const std::string& limit, const std::string& max, const std::string& range) {
   std::string group;
   for (const auto& [key, value] : {std::pair{"LimitDroppedEggCount", limit},
-                                   {"MaxDroppedEggsNearby", max}, {"CheckForEggsRange", range}}) {
+                                   {"MaxDroppedEggsNearby", max},
+                                   {"CheckForEggsRange", range}}) {
     if (value.empty()) continue;
     group += std::string(group.empty() ? "" : ", ") + "\"" + key + "\": " + value;
   }
@@ -69,8 +71,8 @@ TEST_P(GateTableTest, RefusesOnlyWhenEnoughCountedEggsLieInRange) {
   APrimalDinoCharacter* father = game().Spawn(far);
   c.world(game());
   game().Mate(mother, father);
-  const bool ran = !game().actions().empty() &&
-                   game().actions().back().kind == sim::GameAction::kMatingRan;
+  const bool ran =
+      !game().actions().empty() && game().actions().back().kind == sim::GameAction::kMatingRan;
   EXPECT_EQ(!ran, c.refused);
   if (ran) {
     EXPECT_EQ(game().actions().back().subject, "mother");
@@ -83,59 +85,101 @@ TEST_P(GateTableTest, RefusesOnlyWhenEnoughCountedEggsLieInRange) {
 const std::string kOn2 = Gate("true", "2", "500.0");
 const std::string kOn1 = Gate("true", "1", "500");
 
-INSTANTIATE_TEST_SUITE_P(
-    Matings, GateTableTest,
-    ::testing::Values(
-        GateCase{"TwoEggsRefuseAtMaxTwo", kOn2, Eggs(2), true, true},
-        GateCase{"OneEggAllowsAtMaxTwo", kOn2, Eggs(1), false, true},
-        GateCase{"OneEggAmongManyOthers", kOn2,
-                 [](sim::Game& g) {
-                   g.set_creatures_in_queries(true);
-                   g.Drop(Egg(10));
-                   for (int i = 0; i < 20; ++i) {
-                     sim::CreatureSpec other = WildBaby("other");
-                     other.location = {20, static_cast<float>(i), 0};
-                     g.Spawn(other);
-                     sim::DroppedItemSpec junk = Egg(30);
-                     junk.egg = false;
-                     g.Drop(junk);
-                   }
-                 },
-                 false, true},
-        GateCase{"EggsOutOfRange", kOn2, Eggs(5, 501), false, true},
-        GateCase{"EggsAtExactlyTheRange", kOn2, Eggs(2, 500), true, true},
-        GateCase{"GateOffWhenLimitFalse", Gate("false", "1", "500"), Eggs(3), false, false},
-        GateCase{"GateOffWhenLimitAbsent", Gate("", "1", "500"), Eggs(3), false, false},
-        GateCase{"GateOffWithoutGroup", "{}", Eggs(3), false, false},
-        GateCase{"GateOffWhenMaxMinusOne", Gate("true", "-1", "500"), Eggs(3), false, false},
-        GateCase{"GateOffWhenMaxAbsent", Gate("true", "", "500"), Eggs(3), false, false},
-        GateCase{"GateOffWhenRangeZero", Gate("true", "1", "0"), Eggs(3), false, false},
-        GateCase{"GateOffWhenRangeNegative", Gate("true", "1", "-10"), Eggs(3), false, false},
-        GateCase{"GateOffWhenRangeAbsent", Gate("true", "1", ""), Eggs(3), false, false},
-        GateCase{"MaxZeroRefusesOnAnyElement", Gate("true", "0", "500"),
-                 Item([](auto& s) { s.has_item = false; }), true, true},
-        GateCase{"MaxMinusTwoRefusesOnAnyElement", Gate("true", "-2", "500"),
-                 Item([](auto& s) { s.egg = false; }), true, true},
-        GateCase{"MaxZeroAllowsAnEmptyResult", Gate("true", "0", "500"), Nothing, false, true},
-        GateCase{"MaxMinusTwoAllowsAnEmptyResult", Gate("true", "-2", "500"), Nothing, false, true},
-        GateCase{"DroppedItemWithoutItem", kOn1, Item([](auto& s) { s.has_item = false; }), false, true},
-        GateCase{"ItemThatIsNotAnEgg", kOn1, Item([](auto& s) { s.egg = false; }), false, true},
-        GateCase{"EggThatHatchesNothing", kOn1, Item([](auto& s) { s.hatches.reset(); }), false, true},
-        GateCase{"EggOfAnotherSpecies", kOn1,
-                 Item([](auto& s) { s.hatches = u"/Game/Other/Dodo.Dodo_C"; }), true, true},
-        GateCase{"CreaturesAreNotEggs", kOn1,
-                 [](sim::Game& g) {
-                   g.set_creatures_in_queries(true);  // the mother and this one come back
-                   sim::CreatureSpec near = WildBaby("near");
-                   near.lays_eggs = true;
-                   g.Spawn(near);
-                 },
-                 false, true},
-        GateCase{"NullElementsCountTowardsTheComparison", Gate("true", "0", "500"),
-                 [](sim::Game& g) { g.set_null_elements_in_queries(1); }, true, true},
-        GateCase{"NullElementsAreNotEggs", kOn1,
-                 [](sim::Game& g) { g.set_null_elements_in_queries(3); }, false, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Matings, GateTableTest,
+                         ::
+                             testing::Values(GateCase{"TwoEggsRefuseAtMaxTwo", kOn2, Eggs(2), true,
+                                                      true},
+                                             GateCase{"OneEggAllowsAtMaxTwo", kOn2, Eggs(1), false,
+                                                      true},
+                                             GateCase{"OneEggAmongManyOthers", kOn2,
+                                                      [](sim::Game& g) {
+                                                        g.set_creatures_in_queries(true);
+                                                        g.Drop(Egg(10));
+                                                        for (int i = 0; i < 20; ++i) {
+                                                          sim::CreatureSpec other =
+                                                              WildBaby("other");
+                                                          other.location = {
+                                                              20, static_cast<float>(i), 0};
+                                                          g.Spawn(other);
+                                                          sim::DroppedItemSpec junk = Egg(30);
+                                                          junk.egg = false;
+                                                          g.Drop(junk);
+                                                        }
+                                                      },
+                                                      false, true},
+                                             GateCase{"EggsOutOfRange", kOn2, Eggs(5, 501), false,
+                                                      true},
+                                             GateCase{"EggsAtExactlyTheRange", kOn2, Eggs(2, 500),
+                                                      true, true},
+                                             GateCase{"GateOffWhenLimitFalse",
+                                                      Gate("false", "1", "500"), Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenLimitAbsent",
+                                                      Gate("", "1", "500"), Eggs(3), false, false},
+                                             GateCase{"GateOffWithoutGroup", "{}", Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenMaxMinusOne",
+                                                      Gate("true", "-1", "500"), Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenMaxAbsent",
+                                                      Gate("true", "", "500"), Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenRangeZero",
+                                                      Gate("true", "1", "0"), Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenRangeNegative",
+                                                      Gate("true", "1", "-10"), Eggs(3), false,
+                                                      false},
+                                             GateCase{"GateOffWhenRangeAbsent",
+                                                      Gate("true", "1", ""), Eggs(3), false, false},
+                                             GateCase{"MaxZeroRefusesOnAnyElement",
+                                                      Gate("true", "0", "500"),
+                                                      Item([](auto& s) { s.has_item = false; }),
+                                                      true, true},
+                                             GateCase{"MaxMinusTwoRefusesOnAnyElement",
+                                                      Gate("true", "-2", "500"),
+                                                      Item([](auto& s) { s.egg = false; }), true,
+                                                      true},
+                                             GateCase{"MaxZeroAllowsAnEmptyResult",
+                                                      Gate("true", "0", "500"), Nothing, false,
+                                                      true},
+                                             GateCase{"MaxMinusTwoAllowsAnEmptyResult",
+                                                      Gate("true", "-2", "500"), Nothing, false,
+                                                      true},
+                                             GateCase{"DroppedItemWithoutItem", kOn1,
+                                                      Item([](auto& s) { s.has_item = false; }),
+                                                      false, true},
+                                             GateCase{"ItemThatIsNotAnEgg",
+                                                      kOn1, Item([](auto& s) { s.egg = false; }), false, true},
+                                             GateCase{"EggThatHatchesNothing",
+                                                      kOn1, Item([](auto& s) { s.hatches.reset(); }), false, true},
+                                             GateCase{"EggOfAnotherSpecies", kOn1,
+                                                      Item([](auto& s) {
+                                                        s.hatches = u"/Game/Other/Dodo.Dodo_C";
+                                                      }),
+                                                      true, true},
+                                             GateCase{"CreaturesAreNotEggs", kOn1,
+                                                      [](sim::Game& g) {
+                                                        g.set_creatures_in_queries(
+                                                            true);  // the mother and this one come
+                                                                    // back
+                                                        sim::CreatureSpec near = WildBaby("near");
+                                                        near.lays_eggs = true;
+                                                        g.Spawn(near);
+                                                      },
+                                                      false, true},
+                                             GateCase{
+                                                 "NullElementsCountTowardsTheComparison",
+                                                 Gate("true", "0", "500"),
+                                                 [](sim::Game&
+                                                        g) { g.set_null_elements_in_queries(1); },
+                                                 true, true},
+                                             GateCase{"NullElementsAreNotEggs", kOn1,
+                                                      [](sim::Game& g) {
+                                                        g.set_null_elements_in_queries(3);
+                                                      },
+                                                      false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class MatingGateTest : public SimTest {
  protected:

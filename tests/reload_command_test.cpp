@@ -22,7 +22,6 @@ struct ReloadCase {
 };
 void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.label; }
 
-
 class ReloadTest : public SimTest, public ::testing::WithParamInterface<ReloadCase> {
  protected:
   void SetUp() override {
@@ -92,7 +91,8 @@ TEST_P(ReloadTest, RconRepliesToTheRequestIdWithTypeZero) {
   EXPECT_EQ(host().commands().Rcon(connection_, 42, "tw.reload"), sim::Dispatch::kRan);
   const auto replies = game().TakeRconReplies();
   ASSERT_EQ(replies.size(), 2u);
-  const char* expected = c.succeeds ? "Tarnwick: Reloaded config" : "Tarnwick: Failed to reload config";
+  const char* expected =
+      c.succeeds ? "Tarnwick: Reloaded config" : "Tarnwick: Failed to reload config";
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(replies[i].connection, "rcon-1");
     EXPECT_EQ(replies[i].id, 41 + i);

@@ -1,4 +1,6 @@
 // Helper::Timer on the simulated host's timer callbacks and virtual clock.
+#include "src/timer/timer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 
 #include "sim/host/clock.h"
 #include "src/core/plugin_log.h"
-#include "src/timer/timer.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
@@ -122,10 +123,12 @@ TEST_F(TimerTest, FailingTaskIsLoggedAndDroppedWhileOthersRun) {
   Helper::Timer timer;
   int failures = 0;
   Add(timer, 1, 0);
-  timer.Schedule([&failures] {
-    ++failures;
-    throw std::runtime_error("creature vanished");
-  }, 0);
+  timer.Schedule(
+      [&failures] {
+        ++failures;
+        throw std::runtime_error("creature vanished");
+      },
+      0);
   Add(timer, 3, 0);
   Add(timer, 4, 3);
   Tick();

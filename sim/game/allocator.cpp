@@ -53,7 +53,8 @@ void GameAllocator::Free(void* block) {
   std::lock_guard<std::mutex> guard(lock_);
   const auto it = live_.find(block);
   if (it == live_.end()) {
-    NoteMisuse(Describe("FMemory.Free of a block that is not live (double or foreign free):", block));
+    NoteMisuse(
+        Describe("FMemory.Free of a block that is not live (double or foreign free):", block));
     return;
   }
   live_bytes_ -= it->second;

@@ -9,14 +9,22 @@ namespace sim {
 
 const char* KindName(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::kClass: return "UClass";
-    case ObjectKind::kSceneComponent: return "USceneComponent";
-    case ObjectKind::kCreature: return "APrimalDinoCharacter";
-    case ObjectKind::kDroppedItem: return "ADroppedItem";
-    case ObjectKind::kItem: return "UPrimalItem";
-    case ObjectKind::kPlayerController: return "AShooterPlayerController";
-    case ObjectKind::kRconConnection: return "RCONClientConnection";
-    case ObjectKind::kWorld: return "UWorld";
+    case ObjectKind::kClass:
+      return "UClass";
+    case ObjectKind::kSceneComponent:
+      return "USceneComponent";
+    case ObjectKind::kCreature:
+      return "APrimalDinoCharacter";
+    case ObjectKind::kDroppedItem:
+      return "ADroppedItem";
+    case ObjectKind::kItem:
+      return "UPrimalItem";
+    case ObjectKind::kPlayerController:
+      return "AShooterPlayerController";
+    case ObjectKind::kRconConnection:
+      return "RCONClientConnection";
+    case ObjectKind::kWorld:
+      return "UWorld";
   }
   return "object";
 }
@@ -107,7 +115,8 @@ APrimalDinoCharacter* Game::Spawn(const CreatureSpec& spec) {
 ADroppedItem* Game::Drop(const DroppedItemSpec& spec) {
   auto dropped = std::make_unique<ADroppedItem>();
   dropped->name = spec.name;
-  dropped->Class = ClassFor(u"/Game/PrimalEarth/CoreBlueprints/DroppedItemGeneric.DroppedItemGeneric_C");
+  dropped->Class =
+      ClassFor(u"/Game/PrimalEarth/CoreBlueprints/DroppedItemGeneric.DroppedItemGeneric_C");
   dropped->Class->super = dropped_item_class_;
   ADroppedItem* raw = Adopt(std::move(dropped));
   if (spec.has_item) {
@@ -139,7 +148,8 @@ RCONClientConnection* Game::OpenRconConnection(const std::string& name) {
 }
 
 void Game::BeginPlay(APrimalDinoCharacter* dino) {
-  reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(Tarnwick::Game::kBeginPlay.name)->current)(dino);
+  reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(Tarnwick::Game::kBeginPlay.name)->current)(
+      dino);
 }
 
 void Game::Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {

@@ -89,7 +89,7 @@ class ARK_API Game {
   UWorld* world() const { return world_; }
 
   // The game's own behaviour, as if from gameplay.
-  void BeginPlay(APrimalDinoCharacter* dino);  // through the hook slot
+  void BeginPlay(APrimalDinoCharacter* dino);                         // through the hook slot
   void Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate);  // through the hook slot
   void Kill(APrimalDinoCharacter* dino);
   void DestroyActor(AActor* actor);  // leaves the world now, memory at CollectGarbage

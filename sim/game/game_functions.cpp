@@ -105,7 +105,8 @@ void ChatDirect(AShooterPlayerController* player, FString* message, ChatColor co
       {player->name, Tarnwick::Platform::Utf16ToUtf8Portable(message->View()), color, flag});
 }
 
-void RconSend(RCONClientConnection* connection, std::int32_t id, std::int32_t type, FString* message) {
+void RconSend(RCONClientConnection* connection, std::int32_t id, std::int32_t type,
+              FString* message) {
   Fault(G::kRconSendMessage);
   TheGame().CheckLive(connection, "RCONClientConnection.SendMessageW");
   TheGame().RecordRcon(

@@ -60,7 +60,9 @@ class ARK_API Members {
   void Add(Tarnwick::Game::Field<T> field, FieldAccessor accessor) {
     fields_[std::string(field.name)] = accessor;
   }
-  void Add(Tarnwick::Game::Bit bit, BitAccessor accessor) { bits_[std::string(bit.name)] = accessor; }
+  void Add(Tarnwick::Game::Bit bit, BitAccessor accessor) {
+    bits_[std::string(bit.name)] = accessor;
+  }
 
   void* Function(std::string_view name);
   std::uint64_t Field(const void* object, std::string_view name);

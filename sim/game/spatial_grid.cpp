@@ -69,7 +69,8 @@ void SpatialGrid::Query(FVector center, float radius, std::vector<AActor*>& foun
   } else {
     for (std::int64_t x = x0; x <= x1; ++x) {
       for (std::int64_t y = y0; y <= y1; ++y) {
-        const auto cell = cells_.find(Pack(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+        const auto cell =
+            cells_.find(Pack(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
         if (cell != cells_.end()) scan(cell->second);
       }
     }

@@ -12,8 +12,7 @@ namespace sim {
 namespace {
 
 bool SameCommand(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -69,7 +68,8 @@ bool Commands::Remove(std::vector<Entry<Handler>>& entries, const char* what, co
 
 namespace {
 void Journal(const char* call, const FString& name) {
-  Host::Get().Journal(std::string(call) + " " + Tarnwick::Platform::Utf16ToUtf8Portable(name.View()));
+  Host::Get().Journal(std::string(call) + " " +
+                      Tarnwick::Platform::Utf16ToUtf8Portable(name.View()));
 }
 }  // namespace
 

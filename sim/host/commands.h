@@ -19,7 +19,8 @@ enum class Dispatch { kRan, kUnknown, kRefused };
 
 class ARK_API Commands : public ArkApi::ICommands {
  public:
-  bool RegisterConsoleCommand(const FString& name, const ArkApi::ConsoleCommandHandler& handler) override;
+  bool RegisterConsoleCommand(const FString& name,
+                              const ArkApi::ConsoleCommandHandler& handler) override;
   bool RegisterRconCommand(const FString& name, const ArkApi::RconCommandHandler& handler) override;
   bool RegisterTimerCallback(const FString& id, const ArkApi::TimerCallback& callback) override;
   bool UnregisterConsoleCommand(const FString& name) override;

@@ -42,7 +42,8 @@ bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (maximum == -1) return false;
   if (!(range > 0.0f)) return false;
 
-  const TArray<AActor*> nearby = ArkApi::GetApiUtils().GetAllActorsInRange(location, range, kSearchGroup);
+  const TArray<AActor*> nearby =
+      ArkApi::GetApiUtils().GetAllActorsInRange(location, range, kSearchGroup);
   std::int32_t count = 0;
   for (AActor* actor : nearby.Items()) {
     if (IsCountedEgg(actor)) ++count;

@@ -103,7 +103,8 @@ void ValidateConfig(const json& document) {
 void ReadConfig() {
   const std::string path = ArkApi::Tools::GetCurrentDir() + std::string(kConfigPath);
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw std::runtime_error("Can't open config.json");
+  if (std::filesystem::is_directory(path, ignored))
+    throw std::runtime_error("Can't open config.json");
   std::ifstream file(path);
   if (!file.is_open()) throw std::runtime_error("Can't open config.json");
   json staged;

@@ -4,9 +4,8 @@
 #ifndef TARNWICK_SRC_CORE_CONFIG_H_
 #define TARNWICK_SRC_CORE_CONFIG_H_
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

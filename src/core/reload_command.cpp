@@ -19,7 +19,8 @@ void LogReloadFailure(const std::exception& error) {
   LogCritical(fmt::format("Failed to reload config! \n {}", error.what()));
 }
 
-void SendRconReply(RCONClientConnection* connection, std::int32_t request_id, std::string_view text) {
+void SendRconReply(RCONClientConnection* connection, std::int32_t request_id,
+                   std::string_view text) {
   FString message(text);
   Tarnwick::Game::Call(Tarnwick::Game::kRconSendMessage, connection, request_id, std::int32_t{0},
                        &message);

@@ -35,7 +35,8 @@ class ICommands {
  public:
   virtual ~ICommands() = default;
   // The handler runs when `name` is given on the server console, with the caller (may be null).
-  virtual bool RegisterConsoleCommand(const FString& name, const ConsoleCommandHandler& handler) = 0;
+  virtual bool RegisterConsoleCommand(const FString& name,
+                                      const ConsoleCommandHandler& handler) = 0;
   // The handler runs when `name` arrives over RCON.
   virtual bool RegisterRconCommand(const FString& name, const RconCommandHandler& handler) = 0;
   // The callback runs, without arguments, at the host's timer period until unregistered.

@@ -29,7 +29,8 @@ class FString {
   // Characters without the terminating NUL.
   std::int32_t Len() const { return count_ > 0 ? count_ - 1 : 0; }
   std::u16string_view View() const {
-    return data_ ? std::u16string_view(data_, static_cast<std::size_t>(Len())) : std::u16string_view();
+    return data_ ? std::u16string_view(data_, static_cast<std::size_t>(Len()))
+                 : std::u16string_view();
   }
 
  private:
