@@ -21,12 +21,13 @@ add_custom_target(tw_package
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${TW_PACKAGE_DIR}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_tw_plugin_dir}" "${PROJECT_SOURCE_DIR}/dist"
   COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Tarnwick>" "${_tw_plugin_dir}/Tarnwick.dll"
+  # Debug information stays in the build tree's copy.
+  COMMAND "${CMAKE_STRIP}" --strip-debug "${_tw_plugin_dir}/Tarnwick.dll"
   COMMAND ${CMAKE_COMMAND} -E copy "${TW_PACKAGE_CONFIG}" "${_tw_plugin_dir}/config.json"
   COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt"
           "${_tw_plugin_dir}/INSTALL.txt"
   COMMAND ${CMAKE_COMMAND} -E rm -f "${TW_PACKAGE_ZIP}"
-  COMMAND zip -q -r -X "${TW_PACKAGE_ZIP}" ArkApi
+  COMMAND ${CMAKE_COMMAND} -E chdir "${TW_PACKAGE_DIR}" zip -q -r -X "${TW_PACKAGE_ZIP}" ArkApi
   COMMAND ${CMAKE_COMMAND} -E echo "Packaged ${TW_PACKAGE_ZIP}"
-  WORKING_DIRECTORY "${TW_PACKAGE_DIR}"
   DEPENDS Tarnwick
   VERBATIM)
