@@ -1,13 +1,13 @@
 // UTF-16 to UTF-8: the platform's conversion (WideCharToMultiByte on Windows) and our own must
 // give the same bytes for every input, well-formed or not: an unpaired surrogate becomes U+FFFD.
+#include "src/host/utf16.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "src/host/utf16.h"
 
 namespace tw_test {
 namespace {
@@ -51,7 +51,9 @@ const Utf16Case kCases[] = {
      {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0x00, 'Z'}},
     {"LastBmp", {char16_t{0xFFFF}}, {0xEF, 0xBF, 0xBF}},
     {"ReplacementCharacterItself", {char16_t{0xFFFD}}, {0xEF, 0xBF, 0xBD}},
-    {"AstralPair", {u'A', char16_t{0xD83D}, char16_t{0xDE00}, u'B'}, {'A', 0xF0, 0x9F, 0x98, 0x80, 'B'}},
+    {"AstralPair",
+     {u'A', char16_t{0xD83D}, char16_t{0xDE00}, u'B'},
+     {'A', 0xF0, 0x9F, 0x98, 0x80, 'B'}},
     {"FirstAstral", {char16_t{0xD800}, char16_t{0xDC00}}, {0xF0, 0x90, 0x80, 0x80}},
     {"LastAstral", {char16_t{0xDBFF}, char16_t{0xDFFF}}, {0xF4, 0x8F, 0xBF, 0xBF}},
     {"TwoAstralPairs",

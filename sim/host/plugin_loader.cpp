@@ -98,8 +98,7 @@ void PluginLoader::Release() {
   // formatters in the host's sinks must be replaced before, while their code is mapped.
   host.ResetSinkFormatters();
   FreeLibrary(static_cast<HMODULE>(handle_));
-  const std::string name = std::filesystem::path(path_).filename().string();
-  if (GetModuleHandleA(name.c_str())) leftovers_.push_back("the library is still loaded after unload");
+  CheckUnmapped();
 #else
   // The plugin's logger set formatters into the host's sinks; replace them while the code that
   // destroys them is still mapped. Its static teardown may still log, through host formatters.
@@ -121,7 +120,16 @@ void PluginLoader::AfterFailedAttach() {
   // away inside LoadLibrary, before the host could take them back: drop them without running
   // their destructors.
   Host::Get().AbandonPluginFormatters();
+  CheckUnmapped();
   CollectLeftovers();
+}
+
+void PluginLoader::CheckUnmapped() {
+  // A loaded module is found by its file name, whatever path it was loaded by.
+  const std::string name = std::filesystem::path(path_).filename().string();
+  if (GetModuleHandleA(name.c_str())) {
+    leftovers_.push_back("the library is still loaded after unload");
+  }
 }
 #endif
 

@@ -35,6 +35,7 @@ class ARK_API PluginLoader {
   void Release();
 #if defined(_WIN32)
   void AfterFailedAttach();
+  void CheckUnmapped();
 #endif
   // Records what the plugin left registered with the host and abandons it.
   void CollectLeftovers();
