@@ -10,6 +10,13 @@ DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
 
 .PHONY: all deps build test demo bench clean e2e-deps sanitize fuzz fuzz-smoke fuzz-build soak
 
+# The Windows stage: the same project cross-built with mingw-w64, its tests run under wine.
+WIN_BUILD ?= build-win
+WIN_DEBS := mingw-w64 wine wine64
+WIN_CMAKE_FLAGS ?= -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: test-linux deps-windows test-windows package
+
 all: build
 
 deps:
@@ -28,7 +35,9 @@ e2e-deps: deps
 	@command -v node >/dev/null && command -v npm >/dev/null || scripts/deps.sh nodejs npm
 	@[ -d tests/e2e/node_modules ] || npm ci --prefix tests/e2e
 
-test: build e2e-deps
+test: test-linux test-windows
+
+test-linux: build e2e-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 demo: build
@@ -41,7 +50,6 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target tarnwick_bench
 	$(BENCH_BUILD)/tarnwick_bench $(BENCH_ARGS)
-
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own
 # build directory; any report fails the run.
@@ -81,5 +89,24 @@ SOAK_ARGS ?= --creatures 1000000 --hours 6
 soak: build
 	$(BUILD)/tarnwick-soak $(SOAK_ARGS)
 
+deps-windows: deps
+	@scripts/deps.sh $(WIN_DEBS)
+
+$(WIN_BUILD)/CMakeCache.txt: | deps-windows
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS)
+
+# Under `make test` the Windows stage runs after the Linux tests, with -j as well.
+ifneq ($(filter test,$(MAKECMDGOALS)),)
+test-windows: test-linux
+endif
+test-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j$(JOBS)
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS)
+
+# dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt.
+package: deps-windows $(WIN_BUILD)/CMakeCache.txt
+	@scripts/deps.sh zip
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target tw_package
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

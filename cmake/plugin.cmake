@@ -38,19 +38,27 @@ add_library(tarnwick_host SHARED
 target_include_directories(tarnwick_host PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tarnwick_host PRIVATE TW_HOST_BUILD)
 target_link_libraries(tarnwick_host PUBLIC tw_thirdparty PRIVATE tw_warnings ${CMAKE_DL_LIBS})
+if(WIN32)
+  # Its own DLL beside the plugin, named so that it is never taken for the real host's library.
+  set_target_properties(tarnwick_host PROPERTIES PREFIX "" OUTPUT_NAME TarnwickHostSim)
+endif()
 
 # tw_add_plugin(NAME [DEFINES ...]): the plugin library, loadable by the simulated loader. Only
-# the entry point is exported; everything else binds inside the library, and no unique symbols
-# keep it from being unloaded.
+# the entry point is exported; everything else binds inside the library, and (ELF) no unique
+# symbols keep it from being unloaded. A PE DLL binds inside itself and must resolve every symbol
+# at link time anyway, so the ELF flags have no Windows counterpart.
 function(tw_add_plugin name)
   cmake_parse_arguments(ARG "" "" "DEFINES" ${ARGN})
-  add_library(${name} SHARED ${TW_PLUGIN_SOURCES} src/core/entry.cpp sim/host/clock_virtual.cpp)
+  add_library(${name} SHARED ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES} src/core/entry.cpp
+    sim/host/clock_virtual.cpp)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_compile_options(${name} PRIVATE -fno-gnu-unique)
-  target_link_options(${name} PRIVATE -Wl,-z,defs)
+  if(NOT WIN32)
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
 endfunction()
@@ -60,7 +68,8 @@ tw_add_plugin(Tarnwick)
 tw_add_plugin(Tarnwick_probe DEFINES TW_TEARDOWN_PROBE)
 
 # The plugin's code as a static library, for tests that call its functions directly.
-add_library(tw_plugin_core STATIC ${TW_PLUGIN_SOURCES} sim/host/clock_virtual.cpp)
+add_library(tw_plugin_core STATIC ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES}
+  sim/host/clock_virtual.cpp)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
 # The production clock, built on its own so that tests can exercise it.

@@ -1,11 +1,18 @@
 // What the host sees of the plugin's attach and detach, on the real plugin library loaded through
 // the simulated loader.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 #include "sim/host/teardown_log.h"
+#include "src/host/dll_entry.h"
 #include "tests/support/sim_test.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
 
 namespace tw_test {
 namespace {
@@ -84,20 +91,49 @@ TEST_F(PluginLifecycleTest, SchedulerTickIsRegisteredByTheFirstCreatureAndRemove
   EXPECT_EQ(journal.back(), "UnregisterTimerCallback TW.HelperTimer.Update");
 }
 
-// Thread notifications change nothing and report success.
+// The entry point of the plugin library that is loaded now, looked up the platform's way.
+using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+struct LoadedEntry {
+  HINSTANCE module = nullptr;
+  EntryPoint entry = nullptr;
+};
+
+LoadedEntry FindLoadedEntry(const char* path) {
+  LoadedEntry found;
+#if defined(_WIN32)
+  // A loaded module is found by its file name, whatever path it was loaded by.
+  found.module = GetModuleHandleA(std::filesystem::path(path).filename().string().c_str());
+  if (found.module) {
+    found.entry = reinterpret_cast<EntryPoint>(
+        reinterpret_cast<void*>(GetProcAddress(found.module, kEntryPointName)));
+  }
+#else
+  // RTLD_NOLOAD takes a reference only if the library is loaded; drop it at once, the loader's
+  // own reference keeps the library mapped.
+  found.module = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+  if (found.module) {
+    found.entry = reinterpret_cast<EntryPoint>(dlsym(found.module, kEntryPointName));
+    dlclose(found.module);
+  }
+#endif
+  return found;
+}
+
+// Thread notifications change nothing and report success, whether the entry point is called
+// with them directly or (where the loader sends them) a thread starts and ends in the process.
 TEST_F(PluginLifecycleTest, ThreadNotificationsDoNothing) {
   WriteConfig("{}");
   ASSERT_TRUE(LoadPlugin());
   host().TakeJournal();
-  void* handle = dlopen(TW_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(handle, nullptr);
-  using Entry = int (*)(void*, unsigned long, void*);
-  auto entry = reinterpret_cast<Entry>(dlsym(handle, "DllMain"));
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry(handle, 2, nullptr), 1);
-  EXPECT_EQ(entry(handle, 3, nullptr), 1);
-  dlclose(handle);
+  const LoadedEntry loaded = FindLoadedEntry(TW_PLUGIN_PATH);
+  ASSERT_NE(loaded.module, nullptr);
+  ASSERT_NE(loaded.entry, nullptr);
+  EXPECT_EQ(loaded.entry(loaded.module, DLL_THREAD_ATTACH, nullptr), TRUE);
+  EXPECT_EQ(loaded.entry(loaded.module, DLL_THREAD_DETACH, nullptr), TRUE);
+  std::thread([] {}).join();
   EXPECT_THAT(host().TakeJournal(), IsEmpty());
+  EXPECT_THAT(host().commands().ConsoleNames(), ElementsAre("tw.reload"));
+  EXPECT_EQ(host().hooks().Detours("APrimalDinoCharacter.BeginPlay").size(), 1u);
 }
 
 // After detach the process-wide objects go newest first: the scheduler (when it was made), the

@@ -1,6 +1,5 @@
 #include "sim/host/host.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <filesystem>
@@ -27,10 +26,10 @@ void Host::Reset(const std::string& server_dir, bool log_to_stdout) {
   const std::filesystem::path logs = std::filesystem::path(server_dir) / "ArkApi" / "logs";
   std::filesystem::create_directories(logs);
   sinks_.clear();
-  sinks_.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>((logs / "ArkApi.log").string()));
-  recording_ = std::make_shared<RecordingSink>();
+  sinks_.push_back(std::make_shared<HostSink<FileSink>>((logs / "ArkApi.log").string()));
+  recording_ = std::make_shared<HostSink<RecordingSink>>();
   sinks_.push_back(recording_);
-  if (log_to_stdout) sinks_.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+  if (log_to_stdout) sinks_.push_back(std::make_shared<HostSink<spdlog::sinks::stdout_sink_mt>>());
   logger_ = std::make_shared<spdlog::logger>("ArkApi", sinks_.begin(), sinks_.end());
   logger_->flush_on(spdlog::level::info);
   ResetSinkFormatters();
@@ -41,7 +40,21 @@ void Host::Note(const std::string& line) {
 }
 
 void Host::ResetSinkFormatters() {
-  for (auto& sink : sinks_) sink->set_pattern(kHostPattern);
+  for (auto& sink : sinks_) {
+    if (auto* own = dynamic_cast<HostFormattedSink*>(sink.get())) {
+      own->UseHostFormatter(kHostPattern);
+    } else {
+      sink->set_pattern(kHostPattern);
+    }
+  }
+}
+
+void Host::AbandonPluginFormatters() {
+  for (auto& sink : sinks_) {
+    if (auto* own = dynamic_cast<HostFormattedSink*>(sink.get())) {
+      own->AbandonForeignFormatter(kHostPattern);
+    }
+  }
 }
 
 }  // namespace sim

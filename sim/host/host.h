@@ -52,6 +52,10 @@ class ARK_API Host {
   // Gives every sink a formatter made by the host again. The loader calls it after a plugin's
   // detach: a plugin that set a pattern left formatters whose code goes away with its library.
   void ResetSinkFormatters();
+  // After a plugin library went away without its detach reaching the host first (a failed attach
+  // on Windows): the formatters it left in the host's sinks are abandoned, not destroyed, and
+  // the host's own put back.
+  void AbandonPluginFormatters();
 
   static constexpr const char* kHostPattern = "%D %R [%n][%l] %v";
 

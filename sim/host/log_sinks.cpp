@@ -5,6 +5,16 @@
 
 namespace sim {
 
+FileSink::FileSink(const std::string& path) { file_.open(path, false); }
+
+void FileSink::sink_it_(const spdlog::details::log_msg& msg) {
+  spdlog::memory_buf_t formatted;
+  formatter_->format(msg, formatted);
+  file_.write(formatted);
+}
+
+void FileSink::flush_() { file_.flush(); }
+
 void RecordingSink::sink_it_(const spdlog::details::log_msg& msg) {
   std::lock_guard<std::mutex> guard(data_lock_);
   if (fail_) throw std::runtime_error("recording sink: injected failure");

@@ -1,5 +1,7 @@
 #include "sim/host/plugin_loader.h"
 
+#include <filesystem>
+
 #include "sim/host/host.h"
 #include "src/host/dll_entry.h"
 
@@ -36,12 +38,17 @@ bool PluginLoader::Load(const std::string& path, std::string* error) {
   path_ = path;
   leftovers_.clear();
 #if defined(_WIN32)
-  // Windows runs the entry point itself; a FALSE attach makes LoadLibrary fail after it has
-  // called detach and unloaded the library.
+  // Windows runs the entry point itself. When attach reports FALSE, LoadLibrary has already run
+  // detach and the library's teardown and unmapped it by the time it returns NULL.
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) {
-    *error = "LoadLibrary failed for " + path + " (error " + std::to_string(GetLastError()) +
-             "); the plugin's attach may have reported failure";
+    const DWORD code = GetLastError();
+    if (code == ERROR_DLL_INIT_FAILED) {
+      *error = "the plugin's attach reported failure (" + path + ")";
+      AfterFailedAttach();
+    } else {
+      *error = "LoadLibrary failed for " + path + " (error " + std::to_string(code) + ")";
+    }
     return false;
   }
   handle_ = module;
@@ -91,6 +98,7 @@ void PluginLoader::Release() {
   // formatters in the host's sinks must be replaced before, while their code is mapped.
   host.ResetSinkFormatters();
   FreeLibrary(static_cast<HMODULE>(handle_));
+  CheckUnmapped();
 #else
   // The plugin's logger set formatters into the host's sinks; replace them while the code that
   // destroys them is still mapped. Its static teardown may still log, through host formatters.
@@ -103,6 +111,30 @@ void PluginLoader::Release() {
 #endif
   handle_ = nullptr;
   entry_ = nullptr;
+  CollectLeftovers();
+}
+
+#if defined(_WIN32)
+void PluginLoader::AfterFailedAttach() {
+  // The plugin's logger may have put its formatters into the host's sinks, and their code went
+  // away inside LoadLibrary, before the host could take them back: drop them without running
+  // their destructors.
+  Host::Get().AbandonPluginFormatters();
+  CheckUnmapped();
+  CollectLeftovers();
+}
+
+void PluginLoader::CheckUnmapped() {
+  // A loaded module is found by its file name, whatever path it was loaded by.
+  const std::string name = std::filesystem::path(path_).filename().string();
+  if (GetModuleHandleA(name.c_str())) {
+    leftovers_.push_back("the library is still loaded after unload");
+  }
+}
+#endif
+
+void PluginLoader::CollectLeftovers() {
+  Host& host = Host::Get();
   for (const auto& name : host.commands().ConsoleNames()) leftovers_.push_back("console command " + name);
   for (const auto& name : host.commands().RconNames()) leftovers_.push_back("RCON command " + name);
   for (const auto& id : host.commands().TimerIds()) leftovers_.push_back("timer callback " + id);

@@ -33,6 +33,12 @@ class ARK_API PluginLoader {
  private:
   void Detach();
   void Release();
+#if defined(_WIN32)
+  void AfterFailedAttach();
+  void CheckUnmapped();
+#endif
+  // Records what the plugin left registered with the host and abandons it.
+  void CollectLeftovers();
 
   void* handle_ = nullptr;
   void* entry_ = nullptr;

@@ -59,6 +59,7 @@ std::string Utf16ToUtf8Portable(std::u16string_view text) {
 
 #if defined(_WIN32)
 std::string Utf16ToUtf8(std::u16string_view text) {
+  // The API refuses a length of 0 (ERROR_INVALID_PARAMETER) instead of giving nothing.
   if (text.empty()) return {};
   if (text.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long");
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
@@ -66,7 +67,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) throw std::runtime_error("UTF-16 to UTF-8 conversion failed");
   std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, units, out.data(), bytes, nullptr, nullptr);
+  if (WideCharToMultiByte(CP_UTF8, 0, wide, units, out.data(), bytes, nullptr, nullptr) != bytes) {
+    throw std::runtime_error("UTF-16 to UTF-8 conversion failed");
+  }
   return out;
 }
 #else

@@ -1,0 +1,33 @@
+# The Windows build's own arrangements (cmake/mingw-w64.cmake), after every other fragment.
+#
+# The RCON server speaks POSIX sockets (poll, fcntl, arpa/inet): it has no Windows port yet. It
+# stays out of `all` here; a target that links tw_rcon builds it and fails there, which is the
+# place to port it (winsock), not something to hide.
+if(TARGET tw_rcon)
+  set_target_properties(tw_rcon PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+
+# The package an admin installs: ArkApi/Plugins/Tarnwick/ with the plugin DLL, config.json and
+# the install note, zipped as dist/Tarnwick-<version>.zip (needs `zip`).
+set(TW_PACKAGE_DIR "${CMAKE_BINARY_DIR}/package")
+set(TW_PACKAGE_ZIP "${PROJECT_SOURCE_DIR}/dist/Tarnwick-${PROJECT_VERSION}.zip")
+if(EXISTS "${PROJECT_SOURCE_DIR}/examples/config.json")
+  set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/examples/config.json")
+else()
+  set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/packaging/config.json")
+endif()
+set(_tw_plugin_dir "${TW_PACKAGE_DIR}/ArkApi/Plugins/Tarnwick")
+add_custom_target(tw_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${TW_PACKAGE_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_tw_plugin_dir}" "${PROJECT_SOURCE_DIR}/dist"
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Tarnwick>" "${_tw_plugin_dir}/Tarnwick.dll"
+  # Debug information stays in the build tree's copy.
+  COMMAND "${CMAKE_STRIP}" --strip-debug "${_tw_plugin_dir}/Tarnwick.dll"
+  COMMAND ${CMAKE_COMMAND} -E copy "${TW_PACKAGE_CONFIG}" "${_tw_plugin_dir}/config.json"
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt"
+          "${_tw_plugin_dir}/INSTALL.txt"
+  COMMAND ${CMAKE_COMMAND} -E rm -f "${TW_PACKAGE_ZIP}"
+  COMMAND ${CMAKE_COMMAND} -E chdir "${TW_PACKAGE_DIR}" zip -q -r -X "${TW_PACKAGE_ZIP}" ArkApi
+  COMMAND ${CMAKE_COMMAND} -E echo "Packaged ${TW_PACKAGE_ZIP}"
+  DEPENDS Tarnwick
+  VERBATIM)

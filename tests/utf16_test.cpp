@@ -1,0 +1,104 @@
+// UTF-16 to UTF-8: the platform's conversion (WideCharToMultiByte on Windows) and our own must
+// give the same bytes for every input, well-formed or not: an unpaired surrogate becomes U+FFFD.
+#include "src/host/utf16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tw_test {
+namespace {
+
+using Tarnwick::Platform::Utf16ToUtf8;
+using Tarnwick::Platform::Utf16ToUtf8Portable;
+
+struct Utf16Case {
+  const char* label;
+  std::u16string units;
+  std::vector<unsigned char> bytes;
+};
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.label; }
+
+std::string Bytes(const std::vector<unsigned char>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Hex dump, so that a failure shows which byte differs.
+std::string Hex(const std::string& text) {
+  std::string out;
+  char byte[4];
+  for (unsigned char c : text) {
+    std::snprintf(byte, sizeof byte, "%02X ", c);
+    out += byte;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+const Utf16Case kCases[] = {
+    {"Empty", u"", {}},
+    {"Ascii", u"Dodo_C", {'D', 'o', 'd', 'o', '_', 'C'}},
+    {"LastOneByte", {char16_t{0x7F}}, {0x7F}},
+    {"FirstTwoByte", {char16_t{0x80}}, {0xC2, 0x80}},
+    {"LastTwoByte", {char16_t{0x7FF}}, {0xDF, 0xBF}},
+    {"FirstThreeByte", {char16_t{0x800}}, {0xE0, 0xA0, 0x80}},
+    {"NonAsciiBmp", u"\u00E9\u20AC", {0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
+    {"EmbeddedNul",
+     {char16_t{0xE9}, char16_t{0x20AC}, char16_t{0}, u'Z'},
+     {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0x00, 'Z'}},
+    {"LastBmp", {char16_t{0xFFFF}}, {0xEF, 0xBF, 0xBF}},
+    {"ReplacementCharacterItself", {char16_t{0xFFFD}}, {0xEF, 0xBF, 0xBD}},
+    {"AstralPair",
+     {u'A', char16_t{0xD83D}, char16_t{0xDE00}, u'B'},
+     {'A', 0xF0, 0x9F, 0x98, 0x80, 'B'}},
+    {"FirstAstral", {char16_t{0xD800}, char16_t{0xDC00}}, {0xF0, 0x90, 0x80, 0x80}},
+    {"LastAstral", {char16_t{0xDBFF}, char16_t{0xDFFF}}, {0xF4, 0x8F, 0xBF, 0xBF}},
+    {"TwoAstralPairs",
+     {char16_t{0xD83D}, char16_t{0xDE00}, char16_t{0xD83E}, char16_t{0xDD95}},
+     {0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9F, 0xA6, 0x95}},
+    {"LoneHigh", {u'A', char16_t{0xD800}, u'B'}, {'A', 0xEF, 0xBF, 0xBD, 'B'}},
+    {"LoneHighAtEnd", {u'A', char16_t{0xDBFF}}, {'A', 0xEF, 0xBF, 0xBD}},
+    {"LoneLow", {u'A', char16_t{0xDC00}, u'B'}, {'A', 0xEF, 0xBF, 0xBD, 'B'}},
+    {"LoneLowAtStart", {char16_t{0xDFFF}, u'A'}, {0xEF, 0xBF, 0xBD, 'A'}},
+    {"ReversedPair",
+     {u'A', char16_t{0xDC00}, char16_t{0xD800}, u'B'},
+     {'A', 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 'B'}},
+    {"HighBeforeAPair",
+     {char16_t{0xD800}, char16_t{0xD83D}, char16_t{0xDE00}},
+     {0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80}},
+    {"TwoHighs", {char16_t{0xD800}, char16_t{0xD800}}, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
+};
+
+class Utf16Test : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16Test, OurConverterGivesTheBytes) {
+  const Utf16Case& c = GetParam();
+  EXPECT_EQ(Hex(Utf16ToUtf8Portable(c.units)), Hex(Bytes(c.bytes)));
+}
+
+// On Windows this is the system's converter; both must agree with the table.
+TEST_P(Utf16Test, PlatformConverterGivesTheSameBytes) {
+  const Utf16Case& c = GetParam();
+  const std::string platform = Utf16ToUtf8(c.units);
+  EXPECT_EQ(Hex(platform), Hex(Bytes(c.bytes)));
+  EXPECT_EQ(platform, Utf16ToUtf8Portable(c.units));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16Test, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Utf16Case>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// A view into the middle of a longer text converts only the units it covers.
+TEST(Utf16ViewTest, ConvertsOnlyTheViewedUnits) {
+  const std::u16string text = {u'x', char16_t{0xD83D}, char16_t{0xDE00}, u'y'};
+  const std::u16string_view middle(text.data() + 1, 1);  // the high half alone
+  EXPECT_EQ(Hex(Utf16ToUtf8(middle)), "EF BF BD");
+  EXPECT_EQ(Hex(Utf16ToUtf8Portable(middle)), "EF BF BD");
+}
+
+}  // namespace
+}  // namespace tw_test
