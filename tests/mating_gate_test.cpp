@@ -66,9 +66,9 @@ TEST_P(GateTableTest, RefusesOnlyWhenEnoughCountedEggsLieInRange) {
   sim::CreatureSpec spec = WildBaby("mother");
   spec.lays_eggs = true;
   APrimalDinoCharacter* mother = game().Spawn(spec);
-  sim::CreatureSpec far = WildBaby("father");
-  far.location = {100000, 0, 0};
-  APrimalDinoCharacter* father = game().Spawn(far);
+  sim::CreatureSpec distant = WildBaby("father");
+  distant.location = {100000, 0, 0};
+  APrimalDinoCharacter* father = game().Spawn(distant);
   c.world(game());
   game().Mate(mother, father);
   const bool ran =
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Matings, GateTableTest,
                                                         g.set_creatures_in_queries(
                                                             true);  // the mother and this one come
                                                                     // back
-                                                        sim::CreatureSpec near = WildBaby("near");
-                                                        near.lays_eggs = true;
-                                                        g.Spawn(near);
+                                                        sim::CreatureSpec close_by = WildBaby("near");
+                                                        close_by.lays_eggs = true;
+                                                        g.Spawn(close_by);
                                                       },
                                                       false, true},
                                              GateCase{
