@@ -32,7 +32,6 @@ add_executable(core_tests
   tests/game_types_test.cpp
   tests/timer_order_test.cpp
   tests/timer_test.cpp
-  tests/utf16_conversion_test.cpp
   tests/utf16_test.cpp)
 target_link_libraries(core_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(core_tests)

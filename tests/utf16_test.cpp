@@ -70,6 +70,10 @@ const Utf16Case kCases[] = {
      {char16_t{0xD800}, char16_t{0xD83D}, char16_t{0xDE00}},
      {0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80}},
     {"TwoHighs", {char16_t{0xD800}, char16_t{0xD800}}, {0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
+    // ASCII runs are copied across as they are: the edges of such a run.
+    {"NonAsciiFirst", u"\u00E9a", {0xC3, 0xA9, 'a'}},
+    {"AsciiAfterNonAscii", u"\u00FCber/D", {0xC3, 0xBC, 'b', 'e', 'r', '/', 'D'}},
+    {"ThreeByteBetweenAscii", u"a\u4E2Db", {'a', 0xE4, 0xB8, 0xAD, 'b'}},
 };
 
 class Utf16Test : public ::testing::TestWithParam<Utf16Case> {};
