@@ -11,8 +11,16 @@
 // every simulated hour and must not keep growing once the population is steady.
 //
 //   tarnwick-soak [--creatures N] [--hours H] [--seed S] [--plugin PATH]
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +111,16 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
+#ifdef _WIN32
+// The working set stands in for the resident set.
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters;
+}
+long ResidentKiB() { return static_cast<long>(MemoryCounters().WorkingSetSize / 1024); }
+long PeakKiB() { return static_cast<long>(MemoryCounters().PeakWorkingSetSize / 1024); }
+#else
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
   long size = 0;
@@ -116,6 +134,7 @@ long PeakKiB() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
+#endif
 
 // Something the world does at a given second to an object, if the object still exists then.
 struct Event {
