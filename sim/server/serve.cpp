@@ -227,7 +227,7 @@ class Server {
     for (const auto& line : misuse) std::cout << "  misuse: " << line << "\n";
     for (const auto& line : member_misuse) std::cout << "  game member misuse: " << line << "\n";
     // Drop the host's sinks before the folder goes, so the log file is closed first.
-    Host::Get().Reset(folder_->root().string());
+    Host::Get().CloseLogs();
     folder_.reset();
   }
 
