@@ -445,6 +445,7 @@ int Soak::Run() {
 
   game().Reset();
   sim::Host::Get().Reset(dir_.string());
+  sim::Host::Get().CloseLogs();  // an open log file keeps the folder on Windows
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
   return failures_ == 0 ? 0 : 1;
