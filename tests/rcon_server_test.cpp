@@ -49,8 +49,7 @@ class TestClient {
   TestClient& operator=(const TestClient&) = delete;
 
   void SendRaw(const std::string& bytes) {
-    ASSERT_EQ(SendSome(fd_, bytes.data(), bytes.size()),
-              static_cast<std::ptrdiff_t>(bytes.size()));
+    ASSERT_EQ(SendSome(fd_, bytes.data(), bytes.size()), static_cast<std::ptrdiff_t>(bytes.size()));
   }
   void Send(std::int32_t id, std::int32_t type, const std::string& body) {
     SendRaw(EncodeRconPacket({id, type, body}));

@@ -7,7 +7,7 @@
 namespace tarnwick::sim {
 
 #ifdef _WIN32
-using SocketHandle = std::uintptr_t;  // winsock's SOCKET
+using SocketHandle = std::uintptr_t;                         // winsock's SOCKET
 inline constexpr SocketHandle kNoSocket = ~SocketHandle{0};  // INVALID_SOCKET
 #else
 using SocketHandle = int;

@@ -110,7 +110,9 @@ void WipeSecret(void* data, std::size_t size) { SecureZeroMemory(data, size); }
 
 #else  // POSIX
 
-SocketHandle OpenStreamSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+SocketHandle OpenStreamSocket() {
+  return socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
 
 SocketHandle AcceptConnection(SocketHandle listener, sockaddr_in* peer) {
   socklen_t size = sizeof(*peer);

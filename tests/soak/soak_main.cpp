@@ -16,6 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// psapi.h needs windows.h before it.
 #include <psapi.h>
 #else
 #include <sys/resource.h>
