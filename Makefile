@@ -93,13 +93,14 @@ deps-windows: deps
 	@scripts/deps.sh $(WIN_DEBS)
 
 $(WIN_BUILD)/CMakeCache.txt: | deps-windows
-	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS)
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DTW_LINUX_SIM=$(abspath $(BUILD))/tarnwick-sim
 
 # Under `make test` the Windows stage runs after the Linux tests, with -j as well.
 ifneq ($(filter test,$(MAKECMDGOALS)),)
 test-windows: test-linux
 endif
-test-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
+# The Linux build's tarnwick-sim is the reference the Windows one is compared with.
+test-windows: build deps-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j$(JOBS)
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS)
 

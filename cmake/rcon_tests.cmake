@@ -4,7 +4,7 @@ add_executable(rcon_tests
   ${PROJECT_SOURCE_DIR}/tests/rcon_packet_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/rcon_server_test.cpp)
 target_link_libraries(rcon_tests PRIVATE tw_rcon tw_warnings GTest::gtest_main)
-gtest_discover_tests(rcon_tests)
+tw_register_gtests(rcon_tests)
 
 add_executable(rcon_echo ${PROJECT_SOURCE_DIR}/tests/rcon_echo_main.cpp)
 target_link_libraries(rcon_echo PRIVATE tw_rcon tw_warnings)

@@ -6,10 +6,14 @@ add_executable(reliability_tests
 target_compile_definitions(reliability_tests PRIVATE
   TW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 target_link_libraries(reliability_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
-gtest_discover_tests(reliability_tests DISCOVERY_TIMEOUT 60)
+tw_register_gtests(reliability_tests)
 
 add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
 target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>")
 target_link_libraries(tarnwick-soak PRIVATE tarnwick_host tw_warnings)
 add_dependencies(tarnwick-soak Tarnwick)
-add_test(NAME soak_smoke COMMAND tarnwick-soak --creatures 20000 --hours 2)
+if(COMMAND tw_add_wine_test)
+  tw_add_wine_test(tarnwick-soak NAME soak_smoke ARGS --creatures 20000 --hours 2)
+else()
+  add_test(NAME soak_smoke COMMAND tarnwick-soak --creatures 20000 --hours 2)
+endif()

@@ -1,12 +1,7 @@
 #include "sim/server/rcon_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "sim/server/rcon_packet.h"
+#include "sim/server/socket_platform.h"
 
 namespace tarnwick::sim {
 namespace {
@@ -30,32 +26,37 @@ constexpr char kPassword[] = "Tw-admin-7f3c";
 class TestClient {
  public:
   explicit TestClient(std::uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = OpenStreamSocket();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Completes from the listen backlog, before the server accepts.
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-      throw std::runtime_error("test client cannot connect");
+    // A loopback connect completes from the listen backlog, before the server accepts; on a
+    // non-blocking socket it may still report "in progress" and finish moments later.
+    if (fd_ == kNoSocket) throw std::runtime_error("test client cannot open a socket");
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      pollfd entry{fd_, POLLOUT, 0};
+      if (PollSockets(&entry, 1, 5000) != 1 || (entry.revents & (POLLERR | POLLHUP))) {
+        CloseSocket(fd_);
+        throw std::runtime_error("test client cannot connect");
+      }
     }
   }
   ~TestClient() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ != kNoSocket) CloseSocket(fd_);
   }
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
   void SendRaw(const std::string& bytes) {
-    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(SendSome(fd_, bytes.data(), bytes.size()), static_cast<std::ptrdiff_t>(bytes.size()));
   }
   void Send(std::int32_t id, std::int32_t type, const std::string& body) {
     SendRaw(EncodeRconPacket({id, type, body}));
   }
   void CloseNow() {
-    close(fd_);
-    fd_ = -1;
+    CloseSocket(fd_);
+    fd_ = kNoSocket;
   }
 
   // The next packet from the server; nullopt once the server closed the connection (closed()
@@ -118,19 +119,20 @@ class TestClient {
   // Takes what the socket holds without blocking; false when nothing was there.
   bool Receive() {
     char buffer[8192];
-    const ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+    const std::ptrdiff_t got = ReceiveSome(fd_, buffer, sizeof(buffer));
     if (got > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
       return true;
     }
-    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    const int error = got == 0 ? 0 : SocketError();
+    if (got == 0 || !(IsWouldBlock(error) || IsInterrupted(error))) {
       closed_ = true;  // orderly close or reset
       return true;
     }
     return false;
   }
 
-  int fd_ = -1;
+  SocketHandle fd_ = kNoSocket;
   RconDecoder decoder_;
   bool closed_ = false;
 };

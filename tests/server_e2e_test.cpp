@@ -1,10 +1,17 @@
 // End-to-end tests of `tarnwick-sim run`: the binary runs as a process on scenario files and the
 // JSON report it writes is checked. Each tests/data/scenarios/*.expect.json names a scenario and
 // the report fields it must produce (JSON pointer -> value, or {"$contains": text} for strings).
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +60,55 @@ class Scratch {
 };
 
 // Runs the simulator with `args`, from the source folder (scenarios name paths relative to it).
+#ifdef _WIN32
+// Quoted for the C runtime's command line parser: backslashes only count before a quote.
+std::string QuoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE output = CreateFileW(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string command_line = QuoteArgument(kSimBinary.string());
+  for (const std::string& arg : args) command_line += " " + QuoteArgument(arg);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  const std::string directory = kSourceDir.string();
+  if (output != INVALID_HANDLE_VALUE &&
+      CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     directory.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    outcome.exit_code = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  outcome.output = ReadFile(output_file);
+  return outcome;
+}
+#else
 Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file) {
   const pid_t child = fork();
   if (child == 0) {
@@ -76,6 +132,7 @@ Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file
   outcome.output = ReadFile(output_file);
   return outcome;
 }
+#endif
 
 json RunForReport(const std::string& scenario, const Scratch& scratch,
                   std::vector<std::string> extra = {}) {

@@ -35,6 +35,12 @@ void Host::Reset(const std::string& server_dir, bool log_to_stdout) {
   ResetSinkFormatters();
 }
 
+void Host::CloseLogs() {
+  logger_.reset();
+  recording_.reset();
+  sinks_.clear();
+}
+
 void Host::Note(const std::string& line) {
   if (logger_) logger_->warn(line);
 }

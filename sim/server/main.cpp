@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/host/host.h"
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
@@ -91,6 +92,8 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
   {
     tws::ServerFolder folder(dir);
     report = tws::RunScenario(scenario, folder, run_options);
+    // The log file closes before the folder goes (Windows removes no open file).
+    ::sim::Host::Get().CloseLogs();
   }
   tws::PrintSummary(report, std::cout);
   if (options.count("--report")) {

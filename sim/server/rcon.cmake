@@ -2,6 +2,10 @@
 # Stands alone: it needs neither the plugin nor the simulated host.
 add_library(tw_rcon STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rcon_packet.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rcon_server.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/rcon_server.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/socket_platform.cpp)
 target_include_directories(tw_rcon PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tw_rcon PRIVATE tw_warnings)
+if(WIN32)
+  target_link_libraries(tw_rcon PUBLIC ws2_32)
+endif()

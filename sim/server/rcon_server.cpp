@@ -1,21 +1,13 @@
 #include "sim/server/rcon_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <string.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "sim/server/socket_platform.h"
 
 namespace tarnwick::sim {
 namespace {
@@ -33,8 +25,6 @@ std::string Describe(const sockaddr_in& address) {
   return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 }  // namespace
 
 struct RconServer::Connection {
@@ -45,7 +35,7 @@ struct RconServer::Connection {
   };
 
   ConnectionId id = 0;
-  int fd = -1;
+  SocketHandle fd = kNoSocket;
   std::string peer;
   RconDecoder decoder;
   std::string out;
@@ -73,24 +63,22 @@ RconServer::RconServer(RconServerOptions options) : options_(std::move(options))
   }
   const std::string where = options_.address + ":" + std::to_string(options_.port);
 
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0) {
-    throw std::system_error(errno, std::generic_category(), "RCON: cannot open a socket");
+  listen_fd_ = OpenStreamSocket();
+  if (listen_fd_ == kNoSocket) {
+    throw std::system_error(SocketError(), std::generic_category(), "RCON: cannot open a socket");
   }
-  const int one = 1;
-  // Lets a restarted server take its port back while old connections sit in TIME_WAIT.
-  setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  AllowQuickRebind(listen_fd_);
   if (bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
       listen(listen_fd_, SOMAXCONN) != 0) {
-    const int error = errno;
-    close(listen_fd_);
+    const int error = SocketError();
+    CloseSocket(listen_fd_);
     throw std::system_error(error, std::generic_category(), "RCON: cannot listen on " + where);
   }
   sockaddr_in bound{};
   socklen_t bound_size = sizeof(bound);
   if (getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0) {
-    const int error = errno;
-    close(listen_fd_);
+    const int error = SocketError();
+    CloseSocket(listen_fd_);
     throw std::system_error(error, std::generic_category(), "RCON: cannot read the bound port");
   }
   port_ = ntohs(bound.sin_port);
@@ -98,9 +86,9 @@ RconServer::RconServer(RconServerOptions options) : options_(std::move(options))
 }
 
 RconServer::~RconServer() {
-  for (auto& [id, connection] : connections_) close(connection->fd);
-  close(listen_fd_);
-  explicit_bzero(options_.password.data(), options_.password.size());
+  for (auto& [id, connection] : connections_) CloseSocket(connection->fd);
+  CloseSocket(listen_fd_);
+  WipeSecret(options_.password.data(), options_.password.size());
 }
 
 void RconServer::SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
@@ -129,10 +117,12 @@ void RconServer::Poll(int timeout_ms) {
   int ready = 0;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    ready = poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    ready = PollSockets(fds.data(), fds.size(),
+                        static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready >= 0) break;
-    if (errno != EINTR) {
-      Log("RCON poll failed: " + ErrnoText(errno));
+    const int error = SocketError();
+    if (!IsInterrupted(error)) {
+      Log("RCON poll failed: " + SocketErrorText(error));
       ready = 0;
       break;
     }
@@ -176,25 +166,22 @@ void RconServer::Poll(int timeout_ms) {
 void RconServer::AcceptNew() {
   for (int i = 0; i < kMaxAcceptsPerPoll; ++i) {
     sockaddr_in address{};
-    socklen_t size = sizeof(address);
-    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&address), &size,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        Log("RCON accept failed: " + ErrnoText(errno));
-      }
+    const SocketHandle fd = AcceptConnection(listen_fd_, &address);
+    if (fd == kNoSocket) {
+      const int error = SocketError();
+      if (IsInterrupted(error) || IsConnectionAbortedOnAccept(error)) continue;
+      if (!IsWouldBlock(error)) Log("RCON accept failed: " + SocketErrorText(error));
       return;
     }
     const std::string peer = Describe(address);
     if (connections_.size() >= options_.max_connections) {
       Log("RCON refused " + peer + ": connection limit reached");
-      close(fd);
+      CloseSocket(fd);
       continue;
     }
     const int one = 1;
     // Replies are small and complete; waiting to coalesce them only adds latency.
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
     auto connection = std::make_unique<Connection>();
     connection->id = next_id_++;
     connection->fd = fd;
@@ -208,10 +195,11 @@ void RconServer::ReadFrom(Connection& connection) {
   char buffer[kReadChunk];
   std::size_t total = 0;
   while (connection.state == Connection::State::kOpen && total < kMaxReadPerPoll) {
-    const ssize_t got = recv(connection.fd, buffer, sizeof(buffer), 0);
+    const std::ptrdiff_t got = ReceiveSome(connection.fd, buffer, sizeof(buffer));
     if (got < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) Drop(connection, ErrnoText(errno));
+      const int error = SocketError();
+      if (IsInterrupted(error)) continue;
+      if (!IsWouldBlock(error)) Drop(connection, SocketErrorText(error));
       return;
     }
     if (got == 0) {
@@ -332,11 +320,12 @@ void RconServer::Queue(Connection& connection, std::int32_t id, std::int32_t typ
 
 void RconServer::Flush(Connection& connection) {
   while (connection.pending() > 0) {
-    const ssize_t sent = send(connection.fd, connection.out.data() + connection.out_sent,
-                              connection.pending(), MSG_NOSIGNAL);
+    const std::ptrdiff_t sent =
+        SendSome(connection.fd, connection.out.data() + connection.out_sent, connection.pending());
     if (sent < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) Drop(connection, ErrnoText(errno));
+      const int error = SocketError();
+      if (IsInterrupted(error)) continue;
+      if (!IsWouldBlock(error)) Drop(connection, SocketErrorText(error));
       return;
     }
     connection.out_sent += static_cast<std::size_t>(sent);
@@ -359,19 +348,19 @@ void RconServer::CloseFinished() {
     const bool closing_done = connection.state == Connection::State::kClosing &&
                               (connection.pending() == 0 || now >= connection.closing_deadline);
     if (connection.state == Connection::State::kDead) {
-      close(connection.fd);
+      CloseSocket(connection.fd);
     } else if (closing_done) {
       // Half-close first and take what the peer already sent: closing with unread input makes
       // the kernel answer with a reset, which can destroy the last reply before the peer reads it.
-      shutdown(connection.fd, SHUT_WR);
+      ShutdownSend(connection.fd);
       char sink[4096];
       for (std::size_t drained = 0; drained < kMaxReadPerPoll;) {
-        const ssize_t got = recv(connection.fd, sink, sizeof(sink), MSG_DONTWAIT);
-        if (got < 0 && errno == EINTR) continue;
+        const std::ptrdiff_t got = ReceiveSome(connection.fd, sink, sizeof(sink));
+        if (got < 0 && IsInterrupted(SocketError())) continue;
         if (got <= 0) break;
         drained += static_cast<std::size_t>(got);
       }
-      close(connection.fd);
+      CloseSocket(connection.fd);
     } else {
       ++it;
       continue;

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "sim/server/rcon_packet.h"
+#include "sim/server/socket_handle.h"
 
 namespace tarnwick::sim {
 
@@ -106,7 +107,7 @@ class RconServer {
   bool PasswordMatches(std::string_view attempt) const;
 
   RconServerOptions options_;
-  int listen_fd_ = -1;
+  SocketHandle listen_fd_ = kNoSocket;
   std::uint16_t port_ = 0;
   CommandHandler handler_;
   ConnectionId next_id_ = 1;

@@ -60,7 +60,11 @@ Counts Count(const Report& report) {
 std::string CalendarText(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &t);
+#else
   gmtime_r(&t, &utc);
+#endif
   std::ostringstream out;
   out << std::put_time(&utc, "%Y-%m-%d %H:%M:%S UTC");
   return out.str();

@@ -1,7 +1,8 @@
 #include "sim/server/serve.h"
 
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -36,6 +37,16 @@ volatile std::sig_atomic_t g_stop_signal = 0;
 
 void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
 
+// Standard input's descriptor, on every platform.
+constexpr int kStdinFd = 0;
+
+#ifdef _WIN32
+void InstallSignalHandlers() {
+  // The C runtime turns Ctrl+C into SIGINT; Windows has no SIGPIPE (a failed send is an error).
+  std::signal(SIGINT, &OnStopSignal);
+  std::signal(SIGTERM, &OnStopSignal);
+}
+#else
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = &OnStopSignal;
@@ -45,6 +56,7 @@ void InstallSignalHandlers() {
   // A peer or a reader of our output that went away must not end the server.
   std::signal(SIGPIPE, SIG_IGN);
 }
+#endif
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
 // when there is none. Throws std::runtime_error when the named file cannot be read.
@@ -139,7 +151,7 @@ class Server {
   }
 
   std::string Loop() {
-    ConsoleInput console(STDIN_FILENO);
+    ConsoleInput console(kStdinFd);
     const auto started = SteadyClock::now();
     auto next_second = started + std::chrono::seconds(1);
     std::int64_t seconds = 0;
@@ -215,7 +227,7 @@ class Server {
     for (const auto& line : misuse) std::cout << "  misuse: " << line << "\n";
     for (const auto& line : member_misuse) std::cout << "  game member misuse: " << line << "\n";
     // Drop the host's sinks before the folder goes, so the log file is closed first.
-    Host::Get().Reset(folder_->root().string());
+    Host::Get().CloseLogs();
     folder_.reset();
   }
 

@@ -1,7 +1,5 @@
 #include "sim/server/server_folder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <random>

@@ -11,8 +11,17 @@
 // every simulated hour and must not keep growing once the population is steady.
 //
 //   tarnwick-soak [--creatures N] [--hours H] [--seed S] [--plugin PATH]
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// psapi.h needs windows.h before it.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +112,16 @@ Options Parse(int argc, char** argv) {
   return options;
 }
 
+#ifdef _WIN32
+// The working set stands in for the resident set.
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters;
+}
+long ResidentKiB() { return static_cast<long>(MemoryCounters().WorkingSetSize / 1024); }
+long PeakKiB() { return static_cast<long>(MemoryCounters().PeakWorkingSetSize / 1024); }
+#else
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
   long size = 0;
@@ -116,6 +135,7 @@ long PeakKiB() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
+#endif
 
 // Something the world does at a given second to an object, if the object still exists then.
 struct Event {
@@ -426,6 +446,7 @@ int Soak::Run() {
 
   game().Reset();
   sim::Host::Get().Reset(dir_.string());
+  sim::Host::Get().CloseLogs();  // an open log file keeps the folder on Windows
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
   return failures_ == 0 ? 0 : 1;

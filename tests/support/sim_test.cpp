@@ -28,6 +28,7 @@ void SimTest::TearDown() {
   EXPECT_TRUE(loader_.leftovers().empty())
       << "left behind at unload: " << testing::PrintToString(loader_.leftovers());
   host().Reset(server_dir_.string());
+  host().CloseLogs();  // an open log file keeps the folder on Windows
   game().Reset();
   std::error_code ignored;
   std::filesystem::remove_all(server_dir_, ignored);

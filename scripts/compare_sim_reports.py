@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Runs each scenario through the Linux tarnwick-sim and the Windows one (under wine) and checks
+that both reports agree on everything the scenario decides: creatures, matings, chat, RCON
+replies, log lines, allocator. Only the wall time and the real-clock stamps of log lines
+("written") may differ.
+
+usage: compare_sim_reports.py --source DIR --linux-sim PATH --wine-env PATH --prefix DIR
+                              --windows-sim PATH SCENARIO...
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+IGNORED = {"wall_time_seconds", "written"}
+
+
+def strip(value):
+    if isinstance(value, dict):
+        return {k: strip(v) for k, v in value.items() if k not in IGNORED}
+    if isinstance(value, list):
+        return [strip(v) for v in value]
+    return value
+
+
+# The Windows loader's error text names the library, in the run's temporary folder:
+# "... failure (C:\\users\\...\\Tarnwick.dll)". The Linux loader's does not.
+LIBRARY_PATH = re.compile(r" \([A-Za-z]:\\[^()]*\.dll\)")
+
+
+def without_library_path(value):
+    if isinstance(value, dict):
+        return {k: without_library_path(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [without_library_path(v) for v in value]
+    return LIBRARY_PATH.sub("", value) if isinstance(value, str) else value
+
+
+def first_difference(a, b, path=""):
+    if type(a) is not type(b):
+        return path or "/"
+    if isinstance(a, dict):
+        for key in sorted(set(a) | set(b)):
+            if key not in a or key not in b:
+                return f"{path}/{key}"
+            found = first_difference(a[key], b[key], f"{path}/{key}")
+            if found:
+                return found
+        return None
+    if isinstance(a, list):
+        for i, (x, y) in enumerate(zip(a, b)):
+            found = first_difference(x, y, f"{path}/{i}")
+            if found:
+                return found
+        return None if len(a) == len(b) else f"{path} (length {len(a)} vs {len(b)})"
+    return None if a == b else path or "/"
+
+
+def run(command, source, report):
+    done = subprocess.run(command + ["--report", report], cwd=source, capture_output=True,
+                          text=True, timeout=120)
+    if done.returncode != 0:
+        sys.exit(f"FAILED ({done.returncode}): {' '.join(command)}\n{done.stdout}{done.stderr}")
+    with open(report, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--source", "--linux-sim", "--wine-env", "--prefix", "--windows-sim"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("scenarios", nargs="+")
+    args = parser.parse_args()
+    if not os.path.exists(args.linux_sim):
+        sys.exit(f"no Linux tarnwick-sim at {args.linux_sim}: build it first (make test-linux), "
+                 "or point TW_LINUX_SIM at one")
+    failures = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        for scenario in args.scenarios:
+            linux = run([args.linux_sim, "run", scenario], args.source,
+                        os.path.join(scratch, "linux.json"))
+            windows = run([args.wine_env, args.prefix, "--", args.windows_sim, "run", scenario],
+                          args.source, os.path.join(scratch, "windows.json"))
+            linux, windows = strip(linux), without_library_path(strip(windows))
+            difference = first_difference(linux, windows)
+            if difference:
+                failures += 1
+                print(f"DIFFERENT {scenario}: first at {difference}\n"
+                      f"  linux:   {json.dumps(linux)[:2000]}\n  windows: {json.dumps(windows)[:2000]}")
+            else:
+                print(f"same      {scenario}: {len(linux.get('creatures', []))} creatures, "
+                      f"{len(linux.get('matings', []))} matings, "
+                      f"{len(linux.get('rcon_replies', []))} RCON replies")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

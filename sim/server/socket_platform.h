@@ -1,0 +1,68 @@
+// What differs between POSIX sockets and winsock, behind one set of names. The shared calls
+// (bind, listen, getsockname, setsockopt, inet_pton, htons, pollfd with POLLIN/POLLOUT) come from
+// the system headers included here; the rest goes through the functions below.
+//
+// Include from .cpp files only: on Windows this brings in <winsock2.h>.
+#ifndef TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+#define TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#endif
+
+#include <cstddef>
+#include <string>
+
+#include "sim/server/socket_handle.h"
+
+namespace tarnwick::sim {
+
+// A TCP socket that never blocks and is not inherited by child processes; kNoSocket on failure
+// (SocketError() tells why). Starts winsock on first use.
+SocketHandle OpenStreamSocket();
+// Accepts one pending connection as a non-blocking socket; kNoSocket when none is pending or on
+// error (SocketError()).
+SocketHandle AcceptConnection(SocketHandle listener, sockaddr_in* peer);
+void CloseSocket(SocketHandle socket);
+// Lets a restarted server take its port back while old connections sit in TIME_WAIT, but never
+// lets a second listener share a port that is in use.
+void AllowQuickRebind(SocketHandle listener);
+// Switches a socket to non-blocking mode (sockets from OpenStreamSocket already are).
+bool SetNonBlocking(SocketHandle socket);
+
+// Bytes received or sent (>= 0), or -1 with SocketError() telling why. Sending to a peer that
+// went away is an error, never a signal.
+std::ptrdiff_t ReceiveSome(SocketHandle socket, char* buffer, std::size_t size);
+std::ptrdiff_t SendSome(SocketHandle socket, const char* data, std::size_t size);
+// Ends our direction of the stream; the peer reads end of input after what was sent.
+void ShutdownSend(SocketHandle socket);
+// poll() / WSAPoll(): ready entries, 0 on timeout, -1 with SocketError().
+int PollSockets(pollfd* entries, std::size_t count, int timeout_ms);
+
+// The error of the last failed socket call on this thread, and how to read it.
+int SocketError();
+bool IsInterrupted(int error);
+bool IsWouldBlock(int error);
+// An accept that failed for that one connection only (it was reset before we took it).
+bool IsConnectionAbortedOnAccept(int error);
+std::string SocketErrorText(int error);
+
+// Overwrites a secret so the compiler cannot drop the writes as dead stores.
+void WipeSecret(void* data, std::size_t size);
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
