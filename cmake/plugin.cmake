@@ -3,9 +3,11 @@
 set(TW_PLUGIN_SOURCES
   src/breeding/mating_gate.cpp
   src/core/config.cpp
+  src/core/config_rules.cpp
   src/core/plugin.cpp
   src/core/plugin_log.cpp
   src/core/reload_command.cpp
+  src/core/repeat_guard.cpp
   src/core/server_chat.cpp
   src/culling/begin_play_hook.cpp
   src/culling/cull_check.cpp
@@ -71,6 +73,12 @@ tw_add_plugin(Tarnwick_probe DEFINES TW_TEARDOWN_PROBE)
 add_library(tw_plugin_core STATIC ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES}
   sim/host/clock_virtual.cpp)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
+
+# The configuration file's rules alone, without the document or the host: the simulator's config
+# check judges a file with the plugin's own code.
+add_library(tw_config_rules STATIC src/core/config_rules.cpp)
+target_include_directories(tw_config_rules PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_config_rules PUBLIC nlohmann_json::nlohmann_json PRIVATE tw_warnings)
 
 # The production clock, built on its own so that tests can exercise it.
 add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)

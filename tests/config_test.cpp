@@ -106,8 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                  k306 + "cannot use value() with number"},
         ReadCase{"MaxNull", R"({"DroppedEggs": {"MaxDroppedEggsNearby": null}})", MaxEggs,
                  k302 + "type must be number, but is null"},
-        ReadCase{"MaxLow32Bits", R"({"DroppedEggs": {"MaxDroppedEggsNearby": 4294967297}})",
-                 MaxEggs, 1},
+        // A number its type cannot hold fails the read rather than giving another value (the
+        // file's check refuses the same numbers, so a setting that would be refused at reload never
+        // acts at load either).
+        ReadCase{"MaxBeyond32Bits", R"({"DroppedEggs": {"MaxDroppedEggsNearby": 4294967297}})",
+                 MaxEggs,
+                 "DroppedEggs.MaxDroppedEggsNearby: 4294967297 is outside the signed 32-bit range"},
+        ReadCase{"IntervalHugeFraction", R"({"IntervalToKill": -1e12})", Interval,
+                 "IntervalToKill: -1000000000000.0 is outside the signed 32-bit range"},
+        ReadCase{"IntervalLargestFraction", R"({"IntervalToKill": 2147483647.9})", Interval,
+                 2147483647},
+        ReadCase{"RangeBeyondFloat", R"({"DroppedEggs": {"CheckForEggsRange": 1e39}})", Range,
+                 "DroppedEggs.CheckForEggsRange: 1e+39 is outside the 32-bit float range"},
         ReadCase{"RangeInteger", R"({"DroppedEggs": {"CheckForEggsRange": 1500}})", Range, 1500.0f},
         ReadCase{"DocumentArray", "[1]", Interval, k306 + "cannot use value() with array"},
         ReadCase{"DocumentArrayGroup", "[1]", MaxEggs, k306 + "cannot use value() with array"},

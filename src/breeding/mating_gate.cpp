@@ -59,17 +59,18 @@ void HookDoMate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
   try {
     refuse = Tarnwick::ShouldRefuseMating(dino);
   } catch (const std::exception& error) {
-    Tarnwick::LogCritical(std::string("DoMate: the egg check failed, mating allowed: ") +
-                          error.what());
+    Tarnwick::LogRepeatedFailure(std::string("DoMate: the egg check failed, mating allowed: ") +
+                                 error.what());
   } catch (...) {
-    Tarnwick::LogCritical("DoMate: the egg check failed with an unknown error, mating allowed");
+    Tarnwick::LogRepeatedFailure(
+        "DoMate: the egg check failed with an unknown error, mating allowed");
   }
   if (refuse) return;
   try {
     DoMateTrampoline(dino, mate);
   } catch (const std::exception& error) {
-    Tarnwick::LogCritical(std::string("DoMate: the game's DoMate failed: ") + error.what());
+    Tarnwick::LogRepeatedFailure(std::string("DoMate: the game's DoMate failed: ") + error.what());
   } catch (...) {
-    Tarnwick::LogCritical("DoMate: the game's DoMate failed with an unknown error");
+    Tarnwick::LogRepeatedFailure("DoMate: the game's DoMate failed with an unknown error");
   }
 }

@@ -1,10 +1,5 @@
 #include "src/core/config.h"
 
-#include <cfloat>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -26,91 +21,27 @@ struct ConfigTeardownProbe {
 
 const json kEmptyGroup = json::object();
 
-[[noreturn]] void Refuse(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-std::string TypeFault(const char* wanted, const json& value) {
-  return std::string("type must be ") + wanted + ", but is " + value.type_name();
-}
-
-void CheckBool(const json& value, const std::string& where) {
-  if (!value.is_boolean()) Refuse(where, TypeFault("boolean", value));
-}
-
-// Accepts what a read as a signed 32-bit integer accepts (numbers and booleans), and refuses
-// numbers whose value would not fit.
-void CheckInt32(const json& value, const std::string& where) {
-  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-  bool fits = true;
-  if (value.is_number_unsigned()) {
-    fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax);
-  } else if (value.is_number_integer()) {
-    const auto v = value.get<std::int64_t>();
-    fits = v >= kMin && v <= kMax;
-  } else if (value.is_number_float()) {
-    const double v = std::trunc(value.get<double>());
-    fits = v >= kMin && v <= kMax;
-  } else if (!value.is_boolean()) {
-    Refuse(where, TypeFault("number", value));
-  }
-  if (!fits) Refuse(where, value.dump() + " is outside the signed 32-bit range");
-}
-
-// Accepts what a read as a 32-bit float accepts, and refuses numbers beyond the float range.
-void CheckFloat(const json& value, const std::string& where) {
-  if (value.is_boolean()) return;
-  if (!value.is_number()) Refuse(where, TypeFault("number", value));
-  if (std::fabs(value.get<double>()) > FLT_MAX) {
-    Refuse(where, value.dump() + " is outside the 32-bit float range");
-  }
-}
-
-void CheckStringList(const json& value, const std::string& where) {
-  if (!value.is_array()) Refuse(where, TypeFault("array", value));
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (!value[i].is_string()) {
-      Refuse(where + "[" + std::to_string(i) + "]", TypeFault("string", value[i]));
-    }
-  }
-}
-
-template <class Check>
-void IfPresent(const json& object, const char* key, const std::string& prefix, Check check) {
-  const auto it = object.find(key);
-  if (it != object.end()) check(*it, prefix + key);
-}
-
 }  // namespace
 
-void ValidateConfig(const json& document) {
-  if (!document.is_object()) {
-    throw std::runtime_error(std::string("config.json: ") + TypeFault("object", document));
-  }
-  IfPresent(document, "IntervalToKill", "", CheckInt32);
-  IfPresent(document, "KillEvenIfAdultDino", "", CheckBool);
-  IfPresent(document, "IgnoreDinos", "", CheckStringList);
-  IfPresent(document, "KillInsteadOfDestroy", "", CheckBool);
-  IfPresent(document, "DroppedEggs", "", [](const json& group, const std::string& where) {
-    if (!group.is_object()) Refuse(where, TypeFault("object", group));
-    IfPresent(group, "LimitDroppedEggCount", "DroppedEggs.", CheckBool);
-    IfPresent(group, "MaxDroppedEggsNearby", "DroppedEggs.", CheckInt32);
-    IfPresent(group, "CheckForEggsRange", "DroppedEggs.", CheckFloat);
-  });
-}
+std::string ConfigFilePath() { return ArkApi::Tools::GetCurrentDir() + std::string(kConfigPath); }
 
 void ReadConfig() {
-  const std::string path = ArkApi::Tools::GetCurrentDir() + std::string(kConfigPath);
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
-    throw std::runtime_error("Can't open config.json");
-  std::ifstream file(path);
-  if (!file.is_open()) throw std::runtime_error("Can't open config.json");
-  json staged;
-  file >> staged;  // one JSON value; text after it is never read
+  json staged = ParseConfigFile(ConfigFilePath());
   ValidateConfig(staged);
   config = std::move(staged);
+}
+
+std::vector<std::string> ReadConfigAtLoad() {
+  const std::string path = ConfigFilePath();
+  json staged;
+  try {
+    staged = ParseConfigFile(path);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string(error.what()) + " (file " + path + ")");
+  }
+  std::vector<std::string> problems = FindConfigProblems(staged);
+  config = std::move(staged);
+  return problems;
 }
 
 const json& ReadGroup(const char* key) {

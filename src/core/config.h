@@ -8,33 +8,57 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "src/core/config_rules.h"
 
 namespace Tarnwick {
 
-// JSON null from the library's load until the first successful ReadConfig. Written only by
-// ReadConfig; read on the game server's thread, so it has no lock.
+// JSON null from the library's load until the first successful read. Written only by ReadConfig
+// and ReadConfigAtLoad; read on the game server's thread, so it has no lock.
 extern nlohmann::json config;
 
 // The file's path below the server's current directory.
 inline constexpr std::string_view kConfigPath = "/ArkApi/Plugins/Tarnwick/config.json";
 
-// Reads the whole file into a staging document, checks it, and only then replaces `config`. On
-// any failure `config` keeps its previous contents in full. Throws std::runtime_error
-// "Can't open config.json" when the file cannot be opened, the JSON library's parse_error for
-// text that is not JSON, and std::runtime_error naming the key and the fault (e.g.
-// "IgnoreDinos[2]: type must be string, but is number") for a document its readers would refuse.
+// The full path of the file: the host's current directory followed by kConfigPath.
+std::string ConfigFilePath();
+
+// The reload's read. Reads the whole file into a staging document, checks it, and only then
+// replaces `config`. On any failure `config` keeps its previous contents in full. Throws
+// std::runtime_error "Can't open config.json" when the file cannot be opened, the JSON library's
+// parse_error for text that is not JSON, and std::runtime_error naming the first key and its fault
+// (e.g. "IgnoreDinos[2]: type must be string, but is number") for a document its readers would
+// refuse.
 void ReadConfig();
 
-// Throws std::runtime_error naming the first setting that a typed read would refuse, or that lies
-// outside the range of its type. Absent keys and unknown keys are fine.
-void ValidateConfig(const nlohmann::json& document);
+// The read at load. A file that cannot be opened or is not JSON throws std::runtime_error with
+// the reason followed by the path that was tried, and leaves `config` as it was. A document that
+// parses is kept even when some of its values would be refused: those settings fail where they are
+// read, and "tw.reload" stays available to mend the file. Returns every such problem (see
+// FindConfigProblems); empty when there is none.
+std::vector<std::string> ReadConfigAtLoad();
 
-// Typed read with default of a top-level setting, by the JSON library's value() rules: the
-// default for an absent key; a type_error for a present value of the wrong type (null included)
-// or a document that is not an object.
+// Typed read with default of `key` in `object`, by the JSON library's value() rules: the default
+// for an absent key; a type_error for a present value of the wrong type (null included) or an
+// object that is not a JSON object. A number outside the range of a signed 32-bit integer or a
+// 32-bit float, read as one, throws std::out_of_range instead of giving a value it does not hold.
+// `group` names the object for that message (null: the document itself).
+template <class T>
+T ReadFrom(const nlohmann::json& object, const char* group, const char* key, const T& fallback) {
+  if (!object.is_object()) return object.value(key, fallback);  // throws type_error 306
+  const auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if constexpr (std::is_same_v<T, std::int32_t>) RequireInt32Range(*it, group, key);
+  if constexpr (std::is_same_v<T, float>) RequireFloatRange(*it, group, key);
+  return it->template get<T>();
+}
+
+// Typed read with default of a top-level setting.
 template <class T>
 T ReadSetting(const char* key, const T& fallback) {
-  return config.value(key, fallback);
+  return ReadFrom(config, nullptr, key, fallback);
 }
 
 // The group `key` of the document, read in place with an empty object as its default. A
@@ -45,7 +69,7 @@ const nlohmann::json& ReadGroup(const char* key);
 // Typed read with default from a group read by ReadGroup.
 template <class T>
 T ReadGroupSetting(const char* group, const char* key, const T& fallback) {
-  return ReadGroup(group).value(key, fallback);
+  return ReadFrom(ReadGroup(group), group, key, fallback);
 }
 
 // True when the list of strings `key` (default: empty) holds `text` exactly. Read in place; the

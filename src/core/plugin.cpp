@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
@@ -33,12 +34,25 @@ void Removal(const char* what, Step step) {
   }
 }
 
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += separator;
+    joined += part;
+  }
+  return joined;
+}
+
 }  // namespace
 
 void Load() {
   PluginLog::Get();
   Tarnwick::CreatePluginLogger();
-  Tarnwick::ReadConfig();
+  const std::vector<std::string> problems = Tarnwick::ReadConfigAtLoad();
+  if (!problems.empty()) {
+    Tarnwick::LogCritical("Config problems at load (fix the file and run tw.reload): " +
+                          Join(problems, "; "));
+  }
   {
     const ArkApi::ConsoleCommandHandler handler = &HandleReloadConsole;
     ArkApi::GetCommands().RegisterConsoleCommand(ReloadCommandName(), handler);
@@ -68,4 +82,5 @@ void Unload() {
     ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kDoMate.name),
                                   reinterpret_cast<void*>(&HookDoMate));
   });
+  Tarnwick::FlushHeldBackFailures();
 }

@@ -1,9 +1,15 @@
 #include "src/core/plugin_log.h"
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "src/core/repeat_guard.h"
 #include "src/core/teardown_probe.h"
 #include "src/host/ark_api.h"
+#include "src/host/clock.h"
 
 PluginLog& PluginLog::Get() {
   static PluginLog holder;
@@ -32,6 +38,44 @@ void LogCritical(const std::string& message) noexcept {
     // Fall through to standard error.
   }
   std::fprintf(stderr, "[Tarnwick][critical] %s\n", message.c_str());
+}
+
+namespace {
+
+struct GuardedLog {
+  std::mutex lock;
+  RepeatGuard guard;
+};
+
+GuardedLog& Guarded() {
+  static GuardedLog guarded;
+  return guarded;
+}
+
+}  // namespace
+
+void LogRepeatedFailure(const std::string& message) noexcept {
+  std::optional<std::string> line;
+  try {
+    GuardedLog& guarded = Guarded();
+    std::lock_guard<std::mutex> hold(guarded.lock);
+    line = guarded.guard.Admit(message, Platform::CalendarSeconds());
+  } catch (...) {
+    line = message;  // without the guard, the line is written rather than lost
+  }
+  if (line) LogCritical(*line);
+}
+
+void FlushHeldBackFailures() noexcept {
+  std::vector<std::string> lines;
+  try {
+    GuardedLog& guarded = Guarded();
+    std::lock_guard<std::mutex> hold(guarded.lock);
+    lines = guarded.guard.TakeHeldBack();
+  } catch (...) {
+    return;
+  }
+  for (const std::string& line : lines) LogCritical(line);
 }
 
 }  // namespace Tarnwick

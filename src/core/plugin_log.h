@@ -33,6 +33,14 @@ void CreatePluginLogger();
 // the line goes to standard error instead.
 void LogCritical(const std::string& message) noexcept;
 
+// Writes one critical line for a failure that was contained and can repeat (one per creature, one
+// per mating), through the repeat guard: the first of each distinct message at once, then at most
+// one a minute of the plugin's clock, with the number of repeats held back in between.
+void LogRepeatedFailure(const std::string& message) noexcept;
+
+// Writes the repeat counts the guard still holds back, so that none is lost when the plugin stops.
+void FlushHeldBackFailures() noexcept;
+
 }  // namespace Tarnwick
 
 #endif  // TARNWICK_SRC_CORE_PLUGIN_LOG_H_

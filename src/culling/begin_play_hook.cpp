@@ -33,8 +33,9 @@ void HookBeginPlay(APrimalDinoCharacter* dino) {
     if (!dino) return;
     ScheduleCheck(dino);
   } catch (const std::exception& error) {
-    Tarnwick::LogCritical(std::string("BeginPlay: no cull check scheduled: ") + error.what());
+    Tarnwick::LogRepeatedFailure(std::string("BeginPlay: no cull check scheduled: ") +
+                                 error.what());
   } catch (...) {
-    Tarnwick::LogCritical("BeginPlay: no cull check scheduled: unknown error");
+    Tarnwick::LogRepeatedFailure("BeginPlay: no cull check scheduled: unknown error");
   }
 }

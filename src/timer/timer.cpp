@@ -20,7 +20,7 @@ Timer::Timer() : id_(kTimerId) {
     try {
       Update();
     } catch (const std::exception& error) {
-      Tarnwick::LogCritical(std::string("Timer: the tick failed: ") + error.what());
+      Tarnwick::LogRepeatedFailure(std::string("Timer: the tick failed: ") + error.what());
     }
   };
   ArkApi::GetCommands().RegisterTimerCallback(id_, tick);
@@ -58,10 +58,11 @@ void Timer::Update() {
       try {
         task.callable();
       } catch (const std::exception& error) {
-        Tarnwick::LogCritical(std::string("A scheduled check failed and was dropped: ") +
-                              error.what());
+        Tarnwick::LogRepeatedFailure(std::string("A scheduled check failed and was dropped: ") +
+                                     error.what());
       } catch (...) {
-        Tarnwick::LogCritical("A scheduled check failed with an unknown error and was dropped");
+        Tarnwick::LogRepeatedFailure(
+            "A scheduled check failed with an unknown error and was dropped");
       }
       continue;
     }

@@ -1,0 +1,148 @@
+#include "src/core/config_rules.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+namespace Tarnwick {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Where(const char* group, const char* key) {
+  return group ? std::string(group) + "." + key : std::string(key);
+}
+
+std::string TypeFault(const char* wanted, const json& value) {
+  return std::string("type must be ") + wanted + ", but is " + value.type_name();
+}
+
+bool FitsInt32(const json& value) {
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax);
+  }
+  if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    return v >= kMin && v <= kMax;
+  }
+  if (value.is_number_float()) {
+    const double v = std::trunc(value.get<double>());
+    return v >= kMin && v <= kMax;
+  }
+  return true;
+}
+
+bool FitsFloat(const json& value) {
+  return !value.is_number_float() || std::fabs(value.get<double>()) <= FLT_MAX;
+}
+
+// Collects the problems of one document; each check adds at most one message per value.
+class ProblemList {
+ public:
+  void Bool(const json& value, const std::string& where) {
+    if (!value.is_boolean()) Add(where, TypeFault("boolean", value));
+  }
+  // What a read as a signed 32-bit integer accepts: numbers that fit, and booleans.
+  void Int32(const json& value, const std::string& where) {
+    if (!value.is_number() && !value.is_boolean()) {
+      Add(where, TypeFault("number", value));
+    } else if (!FitsInt32(value)) {
+      Add(where, value.dump() + " is outside the signed 32-bit range");
+    }
+  }
+  // What a read as a 32-bit float accepts: numbers that fit, and booleans.
+  void Float(const json& value, const std::string& where) {
+    if (!value.is_number() && !value.is_boolean()) {
+      Add(where, TypeFault("number", value));
+    } else if (!FitsFloat(value)) {
+      Add(where, value.dump() + " is outside the 32-bit float range");
+    }
+  }
+  void StringList(const json& value, const std::string& where) {
+    if (!value.is_array()) return Add(where, TypeFault("array", value));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_string()) {
+        Add(where + "[" + std::to_string(i) + "]", TypeFault("string", value[i]));
+      }
+    }
+  }
+  void Add(const std::string& where, const std::string& what) {
+    problems_.push_back(where + ": " + what);
+  }
+  std::vector<std::string> Take() { return std::move(problems_); }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+template <class Check>
+void IfPresent(const json& object, const char* key, const std::string& prefix, Check check) {
+  const auto it = object.find(key);
+  if (it != object.end()) check(*it, prefix + key);
+}
+
+}  // namespace
+
+json ParseConfigFile(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw std::runtime_error("Can't open config.json");
+  }
+  std::ifstream file(path);
+  if (!file.is_open()) throw std::runtime_error("Can't open config.json");
+  json document;
+  file >> document;  // one JSON value; text after it is never read
+  return document;
+}
+
+std::vector<std::string> FindConfigProblems(const json& document) {
+  ProblemList list;
+  if (!document.is_object()) {
+    list.Add("config.json", TypeFault("object", document));
+    return list.Take();
+  }
+  const auto as = [&list](void (ProblemList::*check)(const json&, const std::string&)) {
+    return [&list, check](const json& value, const std::string& where) {
+      (list.*check)(value, where);
+    };
+  };
+  IfPresent(document, "IntervalToKill", "", as(&ProblemList::Int32));
+  IfPresent(document, "KillEvenIfAdultDino", "", as(&ProblemList::Bool));
+  IfPresent(document, "IgnoreDinos", "", as(&ProblemList::StringList));
+  IfPresent(document, "KillInsteadOfDestroy", "", as(&ProblemList::Bool));
+  IfPresent(document, "DroppedEggs", "", [&](const json& group, const std::string& where) {
+    if (!group.is_object()) return list.Add(where, TypeFault("object", group));
+    IfPresent(group, "LimitDroppedEggCount", "DroppedEggs.", as(&ProblemList::Bool));
+    IfPresent(group, "MaxDroppedEggsNearby", "DroppedEggs.", as(&ProblemList::Int32));
+    IfPresent(group, "CheckForEggsRange", "DroppedEggs.", as(&ProblemList::Float));
+  });
+  return list.Take();
+}
+
+void ValidateConfig(const json& document) {
+  const std::vector<std::string> problems = FindConfigProblems(document);
+  if (!problems.empty()) throw std::runtime_error(problems.front());
+}
+
+void RequireInt32Range(const json& value, const char* group, const char* key) {
+  if (!FitsInt32(value)) {
+    throw std::out_of_range(Where(group, key) + ": " + value.dump() +
+                            " is outside the signed 32-bit range");
+  }
+}
+
+void RequireFloatRange(const json& value, const char* group, const char* key) {
+  if (!FitsFloat(value)) {
+    throw std::out_of_range(Where(group, key) + ": " + value.dump() +
+                            " is outside the 32-bit float range");
+  }
+}
+
+}  // namespace Tarnwick

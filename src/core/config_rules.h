@@ -1,0 +1,37 @@
+// The rules of the configuration file, without any state: how the file is read into a document,
+// and which values the plugin's readers would refuse. The plugin's reads and reloads use them, and
+// so does the simulator's config check, so both always judge a file alike.
+#ifndef TARNWICK_SRC_CORE_CONFIG_RULES_H_
+#define TARNWICK_SRC_CORE_CONFIG_RULES_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tarnwick {
+
+// Reads one JSON value from the file at `path` (a UTF-8 byte-order mark is skipped; text after
+// the value is never read). Throws std::runtime_error "Can't open config.json" when the file
+// cannot be opened (or is a folder) and the JSON library's parse_error when the text is not JSON.
+nlohmann::json ParseConfigFile(const std::string& path);
+
+// Every value of `document` that a typed read of the plugin would refuse, or that lies outside
+// the range of the type it is read as, one message each, in the order the settings are listed
+// below (e.g. "IgnoreDinos[2]: type must be string, but is number"). A document that is not an
+// object gives one message. Absent keys and unknown keys are fine. Empty when nothing is wrong.
+std::vector<std::string> FindConfigProblems(const nlohmann::json& document);
+
+// Throws std::runtime_error with the first of FindConfigProblems, if any.
+void ValidateConfig(const nlohmann::json& document);
+
+// The range part of a read as a signed 32-bit integer or as a 32-bit float: throws
+// std::out_of_range naming the setting ("DroppedEggs.MaxDroppedEggsNearby: 1e+12 is outside the
+// signed 32-bit range") when `value` is a number its type cannot hold. Values of other kinds pass:
+// their type is the typed read's own business. `group` may be null for a top-level setting.
+void RequireInt32Range(const nlohmann::json& value, const char* group, const char* key);
+void RequireFloatRange(const nlohmann::json& value, const char* group, const char* key);
+
+}  // namespace Tarnwick
+
+#endif  // TARNWICK_SRC_CORE_CONFIG_RULES_H_
