@@ -19,6 +19,8 @@ add_dependencies(tw_test_support Tarnwick Tarnwick_probe)
 # Tests that drive the real plugin library through the simulated loader.
 add_executable(plugin_tests
   tests/culling_test.cpp
+  tests/load_config_test.cpp
+  tests/log_flood_test.cpp
   tests/mating_gate_test.cpp
   tests/plugin_lifecycle_test.cpp
   tests/reload_command_test.cpp)
@@ -30,6 +32,7 @@ add_executable(core_tests
   tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
+  tests/repeat_guard_test.cpp
   tests/timer_order_test.cpp
   tests/timer_test.cpp
   tests/utf16_test.cpp)

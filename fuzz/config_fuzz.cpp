@@ -6,6 +6,11 @@
 // fails with a std::exception and leaves `config` exactly as it was. It never refuses text whose
 // value is an object that passes validation. And since `config` only ever holds validated
 // documents, no typed read fails afterwards.
+//
+// Then the same bytes as the file found at load, which keeps any document that parses: it is
+// kept exactly, its problems are listed exactly when validation refuses it, and every typed read
+// of it either gives a value or fails with a std::exception (no read of a number its type cannot
+// hold ever reaches a conversion).
 
 #include <unistd.h>
 
@@ -17,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/host/host.h"
 #include "src/core/config.h"
@@ -118,5 +124,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
     std::abort();  // a validated document failed a read
   }
+
+  const json validated = Tarnwick::config;
+  bool loaded = true;
+  std::vector<std::string> problems;
+  try {
+    problems = Tarnwick::ReadConfigAtLoad();
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  if (loaded) {
+    Check(Tarnwick::config == expected);
+    Check(problems.empty() == Validates(expected));
+    bool read_failed = false;
+    try {
+      ReadEverySetting();
+    } catch (const std::exception&) {
+      read_failed = true;
+    }
+    Check(!read_failed || !problems.empty());
+  } else {
+    Check(Tarnwick::config == validated);
+  }
+  Tarnwick::config = validated;  // the next input's reload starts from a validated document
   return 0;
 }

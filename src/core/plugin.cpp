@@ -34,13 +34,19 @@ void Removal(const char* what, Step step) {
   }
 }
 
-std::string Join(const std::vector<std::string>& parts, const char* separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (!joined.empty()) joined += separator;
-    joined += part;
+// The problems for one log line: every one of them, up to a limit that keeps the line readable
+// when, say, a long list holds numbers throughout.
+std::string ListProblems(const std::vector<std::string>& problems) {
+  constexpr std::size_t kShown = 10;
+  std::string line;
+  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
+    if (i > 0) line += "; ";
+    line += problems[i];
   }
-  return joined;
+  if (problems.size() > kShown) {
+    line += "; and " + std::to_string(problems.size() - kShown) + " more";
+  }
+  return line;
 }
 
 }  // namespace
@@ -51,7 +57,7 @@ void Load() {
   const std::vector<std::string> problems = Tarnwick::ReadConfigAtLoad();
   if (!problems.empty()) {
     Tarnwick::LogCritical("Config problems at load (fix the file and run tw.reload): " +
-                          Join(problems, "; "));
+                          ListProblems(problems));
   }
   {
     const ArkApi::ConsoleCommandHandler handler = &HandleReloadConsole;
