@@ -334,7 +334,7 @@ void RconServer::HandlePacket(Connection& connection, const RconPacket& packet) 
     return;
   }
   if (!connection.authenticated) {
-    RefuseAndClose(connection, kRconAuthFailedId, "request before login");
+    RefuseAndClose(connection, "refused requests", "request before login");
     return;
   }
   switch (packet.type) {
@@ -373,7 +373,7 @@ void RconServer::HandleAuth(Connection& connection, const RconPacket& packet) {
     return;
   }
   connection.authenticated = false;
-  RefuseAndClose(connection, kRconAuthFailedId, "wrong password");
+  RefuseAndClose(connection, "failed logins", "wrong password");
   if (throttle_.Fail(connection.address, Now())) {
     const LoginThrottle::Limits& limits = throttle_.limits();
     Note("bans", "RCON banned " + AddressText(connection.address) + " for " + Seconds(limits.ban) +
@@ -382,12 +382,12 @@ void RconServer::HandleAuth(Connection& connection, const RconPacket& packet) {
   }
 }
 
-void RconServer::RefuseAndClose(Connection& connection, std::int32_t id, std::string_view why) {
-  Queue(connection, id, kRconAuthResponse, "");
+void RconServer::RefuseAndClose(Connection& connection, std::string_view kind,
+                                std::string_view why) {
+  Queue(connection, kRconAuthFailedId, kRconAuthResponse, "");
   if (connection.state != Connection::State::kOpen) return;
   StartClosing(connection);
-  Note(why == "wrong password" ? "failed logins" : "refused requests",
-       Describe(connection) + " refused: " + std::string(why));
+  Note(kind, Describe(connection) + " refused: " + std::string(why));
 }
 
 void RconServer::StartClosing(Connection& connection) {

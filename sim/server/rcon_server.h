@@ -1,7 +1,8 @@
 // A Source RCON server for a game loop: non-blocking sockets driven by Poll(), no threads.
 //
-// Login is SERVERDATA_AUTH with the admin password. Until it succeeds a connection can do nothing
-// else; a wrong password or any other request first closes it. After login every EXECCOMMAND is
+// Login is SERVERDATA_AUTH with the admin password, answered with one AUTH_RESPONSE. Until it
+// succeeds a connection can do nothing else; a wrong password or any other request first closes
+// it. After login every EXECCOMMAND is
 // handed to the owner's command handler, and the owner answers with Reply(), at once or later.
 //
 // Hostile peers cannot lock the admins out: a connection that has not logged in within
@@ -81,9 +82,8 @@ class RconServer {
 
   // Opens the listening socket. Throws std::invalid_argument for an empty password, an address
   // that is not IPv4 dotted-quad, max_connections or max_pending_logins of 0, timeouts that are
-  // not positive or bad login_limits, and
-  // std::system_error when the socket cannot be opened, bound or listened on (e.g. the port is
-  // taken).
+  // not positive or bad login_limits, and std::system_error when the socket cannot be opened,
+  // bound or listened on (e.g. the port is taken).
   explicit RconServer(RconServerOptions options);
   // Closes every connection and the listener; queued replies not yet sent are dropped. The close
   // handler is not called.
@@ -146,7 +146,9 @@ class RconServer {
   void ReadFrom(Connection& connection);
   void HandlePacket(Connection& connection, const RconPacket& packet);
   void HandleAuth(Connection& connection, const RconPacket& packet);
-  void RefuseAndClose(Connection& connection, std::int32_t id, std::string_view why);
+  // Answers with a failed AUTH_RESPONSE and closes once it went out; `kind` and `why` go to the
+  // log.
+  void RefuseAndClose(Connection& connection, std::string_view kind, std::string_view why);
   void StartClosing(Connection& connection);
   void Queue(Connection& connection, std::int32_t id, std::int32_t type, std::string_view body);
   void Flush(Connection& connection);
