@@ -416,6 +416,30 @@ INSTANTIATE_TEST_SUITE_P(Peers, RconHostileTest,
                            return std::string(info.param.name);
                          });
 
+// While new connections that never log in keep pouring in, faster than the slots for them turn
+// over, an admin who connects among them still logs in: a newcomer is never pushed out before
+// the server has read what it sent.
+TEST_F(RconServerTest, AdminLogsInDuringAFlood) {
+  std::vector<std::unique_ptr<TestClient>> flood;
+  auto pour = [&](int count) {
+    for (int i = 0; i < count; ++i) flood.push_back(std::make_unique<TestClient>(server_->port()));
+  };
+  pour(40);
+  server_->Poll(0);
+  pour(20);
+  TestClient admin(server_->port());
+  admin.Send(1, kRconAuth, kPassword);
+  pour(40);
+  std::optional<RconPacket> verdict;
+  for (int round = 0; round < 30 && !verdict; ++round) {
+    server_->Poll(10);
+    verdict = admin.TryRead();
+    pour(40);
+  }
+  EXPECT_EQ(verdict, (RconPacket{1, kRconAuthResponse, ""}));
+  ExpectEcho(admin, 2, "tw.reload");
+}
+
 // Admin tools keep their connection open between commands: a logged-in peer is never timed out
 // while idle, but one that leaves a packet half-sent is closed after the partial-packet timeout.
 TEST_F(RconServerTest, LoggedInPeerTimesOutOnlyOnAHalfSentPacket) {

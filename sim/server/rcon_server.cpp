@@ -63,6 +63,7 @@ struct RconServer::Connection {
   bool authenticated = false;
   State state = State::kOpen;
   Clock::time_point accepted_at;
+  std::uint64_t accepted_in_poll = 0;
   Clock::time_point closing_deadline;
   // Since when part of a packet has been waiting for the rest (when `partial`).
   bool partial = false;
@@ -156,6 +157,7 @@ std::size_t RconServer::pending_login_count() const {
 }
 
 void RconServer::Poll(int timeout_ms) {
+  ++polls_;
   std::vector<pollfd> fds;
   std::vector<ConnectionId> ids;  // ids[i] belongs to fds[i + 1]
   fds.reserve(connections_.size() + 1);
@@ -202,18 +204,12 @@ void RconServer::Poll(int timeout_ms) {
       } else if (connection.state == Connection::State::kOpen &&
                  (revents & (POLLIN | POLLHUP | POLLERR))) {
         // A hang-up may still leave requests to read; recv reports the error or end itself.
-        ReadFrom(connection);
-        if (connection.decoder.buffered() == 0) {
-          connection.partial = false;
-        } else if (!connection.partial) {
-          connection.partial = true;
-          connection.partial_since = Now();
-        }
+        ReadAndTrack(connection);
       } else if (revents & POLLERR) {
         Drop(connection, "dropped", "socket error");
       }
     }
-    // Accepted after the reads so a new connection is first polled on the next call.
+    // Accepted after the reads, so that the connections already here are served first.
     if (fds[0].revents & POLLIN) AcceptNew();
   }
 
@@ -234,6 +230,10 @@ void RconServer::Poll(int timeout_ms) {
 
 void RconServer::AcceptNew() {
   for (int i = 0; i < kMaxAcceptsPerPoll; ++i) {
+    const Room room = FindRoom();
+    // Every slot for connections not logged in is held by one that came during this very Poll:
+    // evicting it would give it no chance to log in, so the rest wait in the backlog.
+    if (room.kind == Room::kWait) return;
     sockaddr_in address{};
     const SocketHandle fd = AcceptConnection(listen_fd_, &address);
     if (fd == kNoSocket) {
@@ -252,27 +252,36 @@ void RconServer::AcceptNew() {
       CloseSocket(fd);
       continue;
     }
-    if (!MakeRoom(peer)) {
+    if (room.kind == Room::kFull) {
       Note("refused at the limit",
            "RCON refused " + peer + ": every slot is held by logged-in connections");
       CloseSocket(fd);
       continue;
     }
+    if (room.kind == Room::kEvict) {
+      Drop(*room.victim, "evicted",
+           "evicted to make room for " + peer + ": too many connections have not logged in");
+    }
     const int one = 1;
     // Replies are small and complete; waiting to coalesce them only adds latency.
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
-    auto connection = std::make_unique<Connection>();
-    connection->id = next_id_++;
-    connection->fd = fd;
-    connection->peer = peer;
-    connection->address = host_address;
-    connection->accepted_at = Now();
+    auto owned = std::make_unique<Connection>();
+    Connection& connection = *owned;
+    connection.id = next_id_++;
+    connection.fd = fd;
+    connection.peer = peer;
+    connection.address = host_address;
+    connection.accepted_at = Now();
+    connection.accepted_in_poll = polls_;
     Note("connections");
-    connections_.emplace(connection->id, std::move(connection));
+    connections_.emplace(connection.id, std::move(owned));
+    // Clients send their login right after connecting, so it is usually here already: taken now,
+    // it logs the admin in before later newcomers of a flood could push the connection out.
+    ReadAndTrack(connection);
   }
 }
 
-bool RconServer::MakeRoom(const std::string& peer) {
+RconServer::Room RconServer::FindRoom() {
   std::size_t live = 0;
   std::size_t pending_logins = 0;
   Connection* oldest_pending = nullptr;
@@ -281,16 +290,26 @@ bool RconServer::MakeRoom(const std::string& peer) {
     ++live;
     if (connection->authenticated) continue;
     ++pending_logins;
-    if (!oldest_pending) oldest_pending = connection.get();
+    if (!oldest_pending && connection->accepted_in_poll != polls_) {
+      oldest_pending = connection.get();
+    }
   }
   if (pending_logins < std::min(options_.max_pending_logins, options_.max_connections) &&
       live < options_.max_connections) {
-    return true;
+    return {Room::kFree, nullptr};
   }
-  if (!oldest_pending) return false;
-  Drop(*oldest_pending, "evicted",
-       "evicted to make room for " + peer + ": too many connections have not logged in");
-  return true;
+  if (oldest_pending) return {Room::kEvict, oldest_pending};
+  return {pending_logins > 0 ? Room::kWait : Room::kFull, nullptr};
+}
+
+void RconServer::ReadAndTrack(Connection& connection) {
+  ReadFrom(connection);
+  if (connection.decoder.buffered() == 0) {
+    connection.partial = false;
+  } else if (!connection.partial) {
+    connection.partial = true;
+    connection.partial_since = Now();
+  }
 }
 
 void RconServer::ReadFrom(Connection& connection) {

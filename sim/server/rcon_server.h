@@ -140,9 +140,17 @@ class RconServer {
   // Counts one connection event for the log (LogDigest); `detail` may be written in full.
   void Note(std::string_view kind, std::string_view detail = {});
   std::string Describe(const Connection& connection) const;
+  // Where the next newcomer goes: a free slot, the slot of the oldest connection not logged in
+  // (`victim`), nowhere (every slot held by logged-in connections: it is refused), or not yet
+  // (it waits in the backlog for the next Poll).
+  struct Room {
+    enum Kind { kFree, kEvict, kFull, kWait } kind;
+    Connection* victim;
+  };
   void AcceptNew();
-  // Makes room for a newcomer from `peer`; false when every slot is held by logged-in admins.
-  bool MakeRoom(const std::string& peer);
+  Room FindRoom();
+  // Reads what `connection` sent and handles its complete requests, noting a half-sent one.
+  void ReadAndTrack(Connection& connection);
   void ReadFrom(Connection& connection);
   void HandlePacket(Connection& connection, const RconPacket& packet);
   void HandleAuth(Connection& connection, const RconPacket& packet);
@@ -166,6 +174,7 @@ class RconServer {
   LoginThrottle throttle_;
   LogDigest digest_;
   TimePoint next_prune_{};
+  std::uint64_t polls_ = 0;  // calls of Poll so far
   ConnectionId next_id_ = 1;
   // Ordered by id, so connections are served in the order they arrived.
   std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
