@@ -7,6 +7,8 @@
 // WHAT:
 //   crowd    the admin's login and "tw.reload" time while N (default 200) connections that never
 //            log in (half idle, half with part of a packet sent) are held; 20 rounds
+//   flood    the same while N (default 50) loops keep opening such connections, each anew as
+//            soon as the server closes its last
 //   cycles   resident memory of SERVER_PID after 1,000 and after N (default 100,000) sequential
 //            connect / login / "tw.reload" / close cycles
 //   guesses  wrong passwords from one address for N seconds (default 130): how many got an
@@ -60,17 +62,18 @@ function exchange(requests, done, { half = false } = {}) {
 const loginAndReload = Buffer.concat([frame(1, 3, PASSWORD || ''), frame(2, 2, 'tw.reload')]);
 const reloaded = (frames) => frames.some((f) => f.id === 2 && f.body === 'Tarnwick: Reloaded config');
 
-async function crowd(count) {
-  const held = [];
-  const partial = frame(9, 3, 'guess').subarray(0, 7);
-  for (let i = 0; i < count; i += 1) {
-    const socket = net.connect({ host: '127.0.0.1', port: PORT }, () => {
-      if (i % 2) socket.write(partial);
-    });
-    socket.on('error', () => {});
-    held.push(socket);
-  }
-  await new Promise((resolve) => setTimeout(resolve, 500));
+const partial = frame(9, 3, 'guess').subarray(0, 7);
+
+function hostile(i, onClose = () => {}) {
+  const socket = net.connect({ host: '127.0.0.1', port: PORT }, () => {
+    if (i % 2) socket.write(partial);
+  });
+  socket.on('error', () => {});
+  socket.on('close', onClose);
+  return socket;
+}
+
+async function adminRounds() {
   const times = [];
   for (let round = 0; round < 20; round += 1) {
     const start = process.hrtime.bigint();
@@ -78,10 +81,35 @@ async function crowd(count) {
     if (!reloaded(frames)) throw new Error(`round ${round}: no reply`);
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
-  held.forEach((socket) => socket.destroy());
   times.sort((a, b) => a - b);
-  return { what: 'crowd', hostile: count, rounds: times.length, median_ms: times[10],
-           max_ms: times[times.length - 1] };
+  return { rounds: times.length, median_ms: times[10], max_ms: times[times.length - 1] };
+}
+
+async function crowd(count) {
+  const held = [];
+  for (let i = 0; i < count; i += 1) held.push(hostile(i));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const result = await adminRounds();
+  held.forEach((socket) => socket.destroy());
+  return { what: 'crowd', hostile: count, ...result };
+}
+
+async function flood(loops) {
+  let running = true;
+  let opened = 0;
+  const loop = (i) => {
+    if (!running) return;
+    opened += 1;
+    hostile(i, () => loop(i));
+  };
+  for (let i = 0; i < loops; i += 1) loop(i);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const before = opened;
+  const start = Date.now();
+  const result = await adminRounds();
+  const rate = ((opened - before) * 1000) / Math.max(Date.now() - start, 1);
+  running = false;
+  return { what: 'flood', loops, hostile_connections_per_s: Math.round(rate), ...result };
 }
 
 async function cycles(count) {
@@ -109,14 +137,16 @@ async function guesses(seconds) {
 }
 
 async function main() {
-  if (!PORT || !PID || !PASSWORD || !['crowd', 'cycles', 'guesses'].includes(what)) {
-    console.error('usage: TARNWICK_RCON_PASSWORD=... rcon_measure.js PORT SERVER_PID crowd|cycles|guesses [N]');
+  if (!PORT || !PID || !PASSWORD || !['crowd', 'flood', 'cycles', 'guesses'].includes(what)) {
+    console.error('usage: TARNWICK_RCON_PASSWORD=... rcon_measure.js PORT SERVER_PID crowd|flood|cycles|guesses [N]');
     process.exit(2);
   }
   const runs = { crowd: () => crowd(Number(countText) || 200),
+                 flood: () => flood(Number(countText) || 50),
                  cycles: () => cycles(Number(countText) || 100000),
                  guesses: () => guesses(Number(countText) || 130) };
   console.log(JSON.stringify(await runs[what]()));
+  process.exit(0);
 }
 
 main().catch((error) => { console.error(`rcon_measure: ${error.message}`); process.exit(1); });

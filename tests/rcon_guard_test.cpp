@@ -104,5 +104,15 @@ TEST_F(LogDigestTest, LoneFailureNeedsNoSummary) {
   EXPECT_EQ(lines_[1], "RCON, last 10 s: connections 1");
 }
 
+// At shutdown the running period's counts are written, not lost.
+TEST_F(LogDigestTest, FinishWritesTheRunningPeriod) {
+  digest_.Note("connections", now_);
+  digest_.Note("closed", now_ + seconds(1));
+  digest_.Finish();
+  EXPECT_EQ(lines_, std::vector<std::string>{"RCON, last 10 s: connections 1, closed 1"});
+  digest_.Finish();
+  EXPECT_EQ(lines_.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tarnwick::sim

@@ -55,6 +55,7 @@ class RconServerTest : public testing::Test {
   }
 
   void TearDown() override {
+    server_.reset();  // its last log lines come from the destructor
     for (const std::string& line : log_) {
       EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }

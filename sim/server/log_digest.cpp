@@ -30,7 +30,14 @@ void LogDigest::Note(std::string_view kind, TimePoint now, std::string_view deta
 }
 
 void LogDigest::Flush(TimePoint now) {
-  if (!open_ || now < period_end_) return;
+  if (open_ && now >= period_end_) WriteSummary();
+}
+
+void LogDigest::Finish() {
+  if (open_) WriteSummary();
+}
+
+void LogDigest::WriteSummary() {
   if (hidden_ && sink_) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period_).count();
     std::string line = title_ + ", last " + std::to_string(seconds) + " s:";

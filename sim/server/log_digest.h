@@ -38,8 +38,12 @@ class LogDigest {
 
   // Writes the summary of the period when it is over at `now`. Call it regularly.
   void Flush(TimePoint now);
+  // Writes the summary of the running period now, over or not (at shutdown).
+  void Finish();
 
  private:
+  void WriteSummary();
+
   struct Kind {
     std::string name;
     std::uint64_t count = 0;

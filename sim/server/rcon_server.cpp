@@ -125,6 +125,11 @@ RconServer::RconServer(RconServerOptions options)
 }
 
 RconServer::~RconServer() {
+  try {
+    digest_.Finish();  // the last period's counts
+  } catch (...) {
+    // A log sink that fails must not take the shutdown with it.
+  }
   for (auto& [id, connection] : connections_) CloseSocket(connection->fd);
   CloseSocket(listen_fd_);
   WipeSecret(options_.password.data(), options_.password.size());

@@ -85,8 +85,8 @@ class RconServer {
   // not positive or bad login_limits, and std::system_error when the socket cannot be opened,
   // bound or listened on (e.g. the port is taken).
   explicit RconServer(RconServerOptions options);
-  // Closes every connection and the listener; queued replies not yet sent are dropped. The close
-  // handler is not called.
+  // Writes the log's last summary, closes every connection and the listener; queued replies not
+  // yet sent are dropped. The close handler is not called.
   ~RconServer();
 
   RconServer(const RconServer&) = delete;
