@@ -28,12 +28,13 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
-# node and npm for the end-to-end RCON client (asked for by command, not by package, since a node
-# from another source may already provide them), then its npm packages, pinned by
-# tests/e2e/package-lock.json, installed once.
+# node and npm for the end-to-end RCON clients (asked for by command, not by package, since a node
+# from another source may already provide them), then their npm packages, pinned by
+# tests/e2e/package-lock.json, installed again only when the lock file is newer than the install.
+E2E_INSTALLED := tests/e2e/node_modules/.package-lock.json
 e2e-deps: deps
 	@command -v node >/dev/null && command -v npm >/dev/null || scripts/deps.sh nodejs npm
-	@[ -d tests/e2e/node_modules ] || npm ci --prefix tests/e2e
+	@[ $(E2E_INSTALLED) -nt tests/e2e/package-lock.json ] || npm ci --prefix tests/e2e
 
 test: test-linux test-windows
 

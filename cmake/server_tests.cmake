@@ -13,6 +13,12 @@ else()
   gtest_discover_tests(server_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()
 
+# The RCON server joined to the simulated host, with the real plugin, over loopback.
+add_executable(rcon_bridge_tests ${PROJECT_SOURCE_DIR}/tests/rcon_bridge_test.cpp)
+target_link_libraries(rcon_bridge_tests PRIVATE tw_server tw_test_support GTest::gtest_main
+  tw_warnings ${CMAKE_DL_LIBS})
+tw_register_gtests(rcon_bridge_tests)
+
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)
 # and by stdin. Linux only: node runs here, and it stops the server with POSIX signals.
 if(WIN32)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,128 +15,12 @@
 
 #include "sim/server/rcon_packet.h"
 #include "sim/server/socket_platform.h"
+#include "tests/support/rcon_test_client.h"
 
 namespace tarnwick::sim {
 namespace {
 
 constexpr char kPassword[] = "Tw-admin-7f3c";
-
-// A blocking loopback RCON client for tests. The server runs on the test's own thread, so every
-// wait pumps the server's Poll until the expected bytes arrive; the deadline only keeps a broken
-// server from hanging the suite.
-class TestClient {
- public:
-  explicit TestClient(std::uint16_t port) {
-    fd_ = OpenStreamSocket();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // A loopback connect completes from the listen backlog, before the server accepts; on a
-    // non-blocking socket it may still report "in progress" and finish moments later.
-    if (fd_ == kNoSocket) throw std::runtime_error("test client cannot open a socket");
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-      pollfd entry{fd_, POLLOUT, 0};
-      if (PollSockets(&entry, 1, 5000) != 1 || (entry.revents & (POLLERR | POLLHUP))) {
-        CloseSocket(fd_);
-        throw std::runtime_error("test client cannot connect");
-      }
-    }
-  }
-  ~TestClient() {
-    if (fd_ != kNoSocket) CloseSocket(fd_);
-  }
-  TestClient(const TestClient&) = delete;
-  TestClient& operator=(const TestClient&) = delete;
-
-  void SendRaw(const std::string& bytes) {
-    ASSERT_EQ(SendSome(fd_, bytes.data(), bytes.size()), static_cast<std::ptrdiff_t>(bytes.size()));
-  }
-  void Send(std::int32_t id, std::int32_t type, const std::string& body) {
-    SendRaw(EncodeRconPacket({id, type, body}));
-  }
-  void CloseNow() {
-    CloseSocket(fd_);
-    fd_ = kNoSocket;
-  }
-
-  // The next packet from the server; nullopt once the server closed the connection (closed()
-  // tells) or when nothing came in time (a test failure is recorded).
-  std::optional<RconPacket> Read(RconServer& server) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    RconPacket packet;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const RconDecoder::Status status = decoder_.Next(packet);
-      if (status == RconDecoder::Status::kPacket) return packet;
-      if (status == RconDecoder::Status::kError || closed_) {
-        ADD_FAILURE() << (closed_ ? "server closed the connection" : "server sent a bad frame");
-        return std::nullopt;
-      }
-      if (!Receive()) server.Poll(10);
-    }
-    ADD_FAILURE() << "no reply in time";
-    return std::nullopt;
-  }
-
-  // True once the server has closed the connection; packets sent before that are discarded.
-  bool WaitClosed(RconServer& server) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!closed_ && std::chrono::steady_clock::now() < deadline) {
-      if (!Receive()) server.Poll(10);
-    }
-    return closed_;
-  }
-
-  // Logs in and returns the id of the AUTH_RESPONSE, after checking the empty RESPONSE_VALUE
-  // Source servers send before it carries the same id.
-  std::optional<std::int32_t> Login(RconServer& server, const std::string& password,
-                                    std::int32_t id) {
-    Send(id, kRconAuth, password);
-    return ReadLoginReply(server);
-  }
-  std::optional<std::int32_t> ReadLoginReply(RconServer& server) {
-    const std::optional<RconPacket> first = Read(server);
-    const std::optional<RconPacket> second = Read(server);
-    if (!first || !second) return std::nullopt;
-    EXPECT_EQ(first->type, kRconResponseValue);
-    EXPECT_EQ(first->body, "");
-    EXPECT_EQ(first->id, second->id);
-    EXPECT_EQ(second->type, kRconAuthResponse);
-    return second->id;
-  }
-
-  // A packet if one has fully arrived, without waiting and without polling the server.
-  std::optional<RconPacket> TryRead() {
-    RconPacket packet;
-    while (true) {
-      if (decoder_.Next(packet) == RconDecoder::Status::kPacket) return packet;
-      if (!Receive() || closed_) return std::nullopt;
-    }
-  }
-
-  bool closed() const { return closed_; }
-
- private:
-  // Takes what the socket holds without blocking; false when nothing was there.
-  bool Receive() {
-    char buffer[8192];
-    const std::ptrdiff_t got = ReceiveSome(fd_, buffer, sizeof(buffer));
-    if (got > 0) {
-      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-      return true;
-    }
-    const int error = got == 0 ? 0 : SocketError();
-    if (got == 0 || !(IsWouldBlock(error) || IsInterrupted(error))) {
-      closed_ = true;  // orderly close or reset
-      return true;
-    }
-    return false;
-  }
-
-  SocketHandle fd_ = kNoSocket;
-  RconDecoder decoder_;
-  bool closed_ = false;
-};
 
 struct Command {
   RconServer::ConnectionId connection;
@@ -144,7 +29,9 @@ struct Command {
 };
 
 // A fresh server per test whose handler records commands and, when `echo_` is set, answers
-// each at once with "echo:" + body. TearDown checks that no log line ever held the password.
+// each at once with "echo:" + body. The server runs on the test's clock, which moves only when
+// the test says. TearDown checks that no log line ever held the password and that no connection
+// was reported closed twice.
 class RconServerTest : public testing::Test {
  protected:
   void SetUp() override { Start(RconServerOptions{}); }
@@ -152,7 +39,11 @@ class RconServerTest : public testing::Test {
   void Start(RconServerOptions options) {
     options.password = kPassword;
     options.log = [this](std::string_view line) { log_.emplace_back(line); };
+    options.clock = [this] { return now_; };
+    options_ = options;
+    server_.reset();
     server_.emplace(std::move(options));
+    server_->SetCloseHandler([this](RconServer::ConnectionId id) { closed_.push_back(id); });
     server_->SetCommandHandler(
         [this](RconServer::ConnectionId connection, std::int32_t id, std::string_view body) {
           commands_.push_back({connection, id, std::string(body)});
@@ -164,9 +55,21 @@ class RconServerTest : public testing::Test {
   }
 
   void TearDown() override {
+    server_.reset();  // its last log lines come from the destructor
     for (const std::string& line : log_) {
       EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }
+    std::sort(closed_.begin(), closed_.end());
+    EXPECT_EQ(std::adjacent_find(closed_.begin(), closed_.end()), closed_.end());
+  }
+
+  void Advance(std::chrono::steady_clock::duration by) { now_ += by; }
+
+  // Polls until `done` holds, at most 100 times; false when it never did.
+  template <class Done>
+  bool PollUntil(Done done) {
+    for (int i = 0; i < 100 && !done(); ++i) server_->Poll(10);
+    return done();
   }
 
   // Runs one command and checks the echo comes back with the command's id.
@@ -183,9 +86,12 @@ class RconServerTest : public testing::Test {
     return client;
   }
 
+  std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
+  RconServerOptions options_;
   std::optional<RconServer> server_;
   std::vector<std::string> log_;
   std::vector<Command> commands_;
+  std::vector<RconServer::ConnectionId> closed_;
   bool echo_ = true;
 };
 
@@ -404,8 +310,10 @@ TEST_F(RconServerTest, ReplyAfterPeerLeftIsRefused) {
   for (int i = 0; i < 100 && commands_.empty(); ++i) server_->Poll(10);
   ASSERT_EQ(commands_.size(), 1u);
   client->CloseNow();
-  for (int i = 0; i < 100 && server_->connection_count() > 0; ++i) server_->Poll(10);
-  ASSERT_EQ(server_->connection_count(), 0u);
+  // The server cannot tell a close from a half-close, so it waits for the reply a while.
+  for (int i = 0; i < 5; ++i) server_->Poll(10);
+  Advance(std::chrono::milliseconds(RconServer::kClosingGraceMs));
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 0; }));
   auto other = LoggedInClient();
   EXPECT_FALSE(server_->Reply(commands_[0].connection, 41, kRconResponseValue, "late"));
   echo_ = true;
@@ -433,37 +341,214 @@ TEST_F(RconServerTest, PeerThatDoesNotReadIsDropped) {
   EXPECT_EQ(server_->connection_count(), 0u);
 }
 
-// A full house of peers that connected and said nothing, or sent part of a login and stopped,
-// costs the loop nothing: with every slot taken, a logged-in client's command is answered within
-// two non-blocking polls, as it would be alone.
-TEST_F(RconServerTest, CrowdOfIdleAndHalfSentPeersDoesNotStallThePoll) {
-  constexpr std::size_t kLimit = 64;
-  RconServerOptions options;
-  options.max_connections = kLimit;
-  Start(std::move(options));
-  auto client = LoggedInClient(1);
-  const std::string login = EncodeRconPacket({9, kRconAuth, kPassword});
-  std::vector<std::unique_ptr<TestClient>> crowd;
-  for (std::size_t i = 1; i < kLimit; ++i) {
-    crowd.push_back(std::make_unique<TestClient>(server_->port()));
-    if (i % 2 == 0) crowd.back()->SendRaw(login.substr(0, i % login.size()));
-  }
-  for (int i = 0; i < 500 && server_->connection_count() < kLimit; ++i) server_->Poll(10);
-  ASSERT_EQ(server_->connection_count(), kLimit);
+struct Hostile {
+  const char* name;
+  std::string bytes;  // what each hostile peer sends before it goes quiet
+};
 
-  for (std::int32_t id = 2; id < 12; ++id) {
-    client->Send(id, kRconExecCommand, "status");
-    std::optional<RconPacket> reply;
-    int polls = 0;
-    while (!reply && polls < 2) {
-      server_->Poll(0);
-      ++polls;
-      reply = client->TryRead();
-    }
-    ASSERT_TRUE(reply.has_value()) << "no reply within " << polls << " polls";
-    EXPECT_EQ(*reply, (RconPacket{id, kRconResponseValue, "echo:status"}));
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
+
+class RconHostileTest : public RconServerTest, public testing::WithParamInterface<Hostile> {
+ protected:
+  std::unique_ptr<TestClient> HostilePeer() {
+    auto peer = std::make_unique<TestClient>(server_->port());
+    if (!GetParam().bytes.empty()) peer->SendRaw(GetParam().bytes);
+    return peer;
   }
-  EXPECT_EQ(server_->connection_count(), kLimit);
+};
+
+// 200 peers that never log in hold the server while a new admin logs in and runs a command
+// within a few polls; they take no more than their share of the slots, an admin logged in before
+// them keeps its connection, and when the login timeout passes on the server's clock every one of
+// them is closed while the admins stay. The log does not grow with the crowd.
+TEST_P(RconHostileTest, AdminGetsThroughACrowdOf200) {
+  auto resident = LoggedInClient(1);
+  std::vector<std::unique_ptr<TestClient>> crowd;
+  for (int i = 0; i < 200; ++i) {
+    crowd.push_back(HostilePeer());
+    if (i % 16 == 15) server_->Poll(0);
+  }
+  for (int i = 0; i < 10; ++i) server_->Poll(10);
+  EXPECT_EQ(server_->pending_login_count(), options_.max_pending_logins);
+
+  TestClient admin(server_->port());
+  admin.Send(2, kRconAuth, kPassword);
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{2, kRconAuthResponse, ""}));
+  admin.Send(3, kRconExecCommand, "tw.reload");
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{3, kRconResponseValue, "echo:tw.reload"}));
+  ExpectEcho(*resident, 4, "still here");
+
+  Advance(options_.login_timeout);
+  server_->Poll(0);
+  EXPECT_EQ(server_->pending_login_count(), 0u);
+  EXPECT_EQ(server_->connection_count(), 2u);
+  for (auto& peer : crowd) EXPECT_TRUE(peer->WaitClosed(*server_));
+  EXPECT_EQ(closed_.size(), crowd.size());
+  ExpectEcho(admin, 5, "after");
+  ExpectEcho(*resident, 6, "after");
+  EXPECT_LT(log_.size(), 20u);
+}
+
+// A peer that has not logged in is closed when the login timeout has passed on the server's
+// clock, not a moment before.
+TEST_P(RconHostileTest, ClosedWhenTheLoginTimeoutEnds) {
+  auto peer = HostilePeer();
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 1; }));
+  server_->Poll(10);
+  Advance(options_.login_timeout - std::chrono::milliseconds(1));
+  server_->Poll(0);
+  EXPECT_FALSE(peer->IsClosed());
+  EXPECT_EQ(server_->connection_count(), 1u);
+  Advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(peer->WaitClosed(*server_));
+  EXPECT_EQ(server_->connection_count(), 0u);
+}
+
+std::string GuessFrame() { return EncodeRconPacket({9, kRconAuth, "guess"}); }
+
+INSTANTIATE_TEST_SUITE_P(Peers, RconHostileTest,
+                         testing::Values(Hostile{"Idle", ""},
+                                         Hostile{"HalfSizeField", GuessFrame().substr(0, 2)},
+                                         Hostile{"HeaderOnly", GuessFrame().substr(0, 12)},
+                                         Hostile{"LoginLastByteMissing",
+                                                 GuessFrame().substr(0, GuessFrame().size() - 1)}),
+                         [](const testing::TestParamInfo<Hostile>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// While new connections that never log in keep pouring in, faster than the slots for them turn
+// over, an admin who connects among them still logs in: a newcomer is never pushed out before
+// the server has read what it sent.
+TEST_F(RconServerTest, AdminLogsInDuringAFlood) {
+  std::vector<std::unique_ptr<TestClient>> flood;
+  auto pour = [&](int count) {
+    for (int i = 0; i < count; ++i) flood.push_back(std::make_unique<TestClient>(server_->port()));
+  };
+  pour(40);
+  server_->Poll(0);
+  pour(20);
+  TestClient admin(server_->port());
+  admin.Send(1, kRconAuth, kPassword);
+  pour(40);
+  std::optional<RconPacket> verdict;
+  for (int round = 0; round < 30 && !verdict; ++round) {
+    server_->Poll(10);
+    verdict = admin.TryRead();
+    pour(40);
+  }
+  EXPECT_EQ(verdict, (RconPacket{1, kRconAuthResponse, ""}));
+  ExpectEcho(admin, 2, "tw.reload");
+}
+
+// Admin tools keep their connection open between commands: a logged-in peer is never timed out
+// while idle, but one that leaves a packet half-sent is closed after the partial-packet timeout.
+TEST_F(RconServerTest, LoggedInPeerTimesOutOnlyOnAHalfSentPacket) {
+  auto idle = LoggedInClient(1);
+  auto stalled = LoggedInClient(2);
+  stalled->SendRaw(EncodeRconPacket({3, kRconExecCommand, "tw.reload"}).substr(0, 7));
+  for (int i = 0; i < 5; ++i) server_->Poll(10);
+  Advance(options_.partial_packet_timeout - std::chrono::milliseconds(1));
+  server_->Poll(0);
+  EXPECT_FALSE(stalled->IsClosed());
+  Advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(stalled->WaitClosed(*server_));
+  Advance(std::chrono::hours(24));
+  ExpectEcho(*idle, 4, "still logged in");
+}
+
+// With the slots for peers that have not logged in all taken, a newcomer evicts the oldest of
+// them, never a logged-in admin; with every slot held by admins, newcomers are refused.
+TEST_F(RconServerTest, NewcomerEvictsTheOldestPeerNotLoggedIn) {
+  RconServerOptions options;
+  options.max_connections = 3;
+  options.max_pending_logins = 2;
+  Start(std::move(options));
+  auto resident = LoggedInClient(1);
+  TestClient oldest(server_->port());
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 2; }));
+  TestClient younger(server_->port());
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 3; }));
+  TestClient newcomer(server_->port());
+  EXPECT_TRUE(oldest.WaitClosed(*server_));
+  EXPECT_EQ(newcomer.Login(*server_, kPassword, 2), std::optional<std::int32_t>(2));
+  EXPECT_FALSE(younger.IsClosed());
+  ExpectEcho(*resident, 3, "kept");
+  ExpectEcho(newcomer, 4, "in");
+}
+
+// Ten wrong passwords within the window ban the address: it is then refused at once, unanswered,
+// even with the right password, until the penalty is over, while an admin from another address
+// logs in as usual.
+TEST_F(RconServerTest, TenFailedLoginsBanTheAddressForThePenalty) {
+  for (int i = 0; i < 10; ++i) {
+    TestClient guesser(server_->port());
+    EXPECT_EQ(guesser.Login(*server_, "guess" + std::to_string(i), 5),
+              std::optional<std::int32_t>(kRconAuthFailedId));
+    EXPECT_TRUE(guesser.WaitClosed(*server_));
+    Advance(std::chrono::seconds(2));
+  }
+  const auto penalty_left = options_.login_limits.ban - std::chrono::seconds(2);
+  TestClient refused(server_->port());
+  refused.Send(6, kRconAuth, kPassword);
+  EXPECT_TRUE(refused.WaitClosed(*server_));
+  EXPECT_FALSE(refused.TryRead().has_value());
+  EXPECT_TRUE(commands_.empty());
+
+  TestClient other(server_->port(), "127.0.0.2");
+  EXPECT_EQ(other.Login(*server_, kPassword, 7), std::optional<std::int32_t>(7));
+
+  Advance(penalty_left - std::chrono::milliseconds(1));
+  TestClient still_refused(server_->port());
+  EXPECT_TRUE(still_refused.WaitClosed(*server_));
+  Advance(std::chrono::milliseconds(1));
+  TestClient admin(server_->port());
+  EXPECT_EQ(admin.Login(*server_, kPassword, 8), std::optional<std::int32_t>(8));
+  ExpectEcho(admin, 9, "back");
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
+                          [](const std::string& line) {
+                            return line.find("banned 127.0.0.1 for 60 s") != std::string::npos;
+                          }),
+            1);
+}
+
+// Failures count only within the window: nine, then one more after the window, earn no ban.
+TEST_F(RconServerTest, FailuresOutsideTheWindowDoNotBan) {
+  for (int i = 0; i < 10; ++i) {
+    if (i == 9) Advance(options_.login_limits.window);
+    TestClient guesser(server_->port());
+    EXPECT_EQ(guesser.Login(*server_, "guess", 5), std::optional<std::int32_t>(kRconAuthFailedId));
+  }
+  auto admin = LoggedInClient(6);
+  ExpectEcho(*admin, 7, "not banned");
+}
+
+// Requests that came before the peer half-closed its side are all answered, then the
+// connection closes (`printf ... | nc -N` sends its requests and half-closes at once).
+TEST_F(RconServerTest, RequestsBeforeAHalfCloseAreAnswered) {
+  TestClient client(server_->port());
+  client.SendRaw(EncodeRconPacket({1, kRconAuth, kPassword}) +
+                 EncodeRconPacket({2, kRconExecCommand, "tw.reload"}) +
+                 EncodeRconPacket({3, kRconExecCommand, "status"}));
+  client.FinishSending();
+  EXPECT_EQ(client.Read(*server_), (RconPacket{1, kRconAuthResponse, ""}));
+  EXPECT_EQ(client.Read(*server_), (RconPacket{2, kRconResponseValue, "echo:tw.reload"}));
+  EXPECT_EQ(client.Read(*server_), (RconPacket{3, kRconResponseValue, "echo:status"}));
+  EXPECT_TRUE(client.WaitClosed(*server_));
+}
+
+// A reply given later, after the peer half-closed, still reaches it; the connection waits for it.
+TEST_F(RconServerTest, LateReplyAfterAHalfCloseIsDelivered) {
+  echo_ = false;
+  auto client = LoggedInClient(1);
+  client->Send(2, kRconExecCommand, "slow");
+  client->FinishSending();
+  ASSERT_TRUE(PollUntil([&] { return !commands_.empty(); }));
+  for (int i = 0; i < 5; ++i) server_->Poll(10);
+  EXPECT_EQ(server_->connection_count(), 1u);
+  EXPECT_TRUE(server_->Reply(commands_[0].connection, 2, kRconResponseValue, "done"));
+  EXPECT_EQ(client->Read(*server_), (RconPacket{2, kRconResponseValue, "done"}));
+  EXPECT_TRUE(client->WaitClosed(*server_));
 }
 
 // Replies are refused for bodies no frame can carry.

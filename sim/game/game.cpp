@@ -147,6 +147,10 @@ RCONClientConnection* Game::OpenRconConnection(const std::string& name) {
   return Adopt(std::move(connection));
 }
 
+void Game::CloseRconConnection(RCONClientConnection* connection) {
+  if (IsLive(connection)) Retire(connection);
+}
+
 void Game::BeginPlay(APrimalDinoCharacter* dino) {
   reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(Tarnwick::Game::kBeginPlay.name)->current)(
       dino);
@@ -164,17 +168,12 @@ void Game::DestroyActor(AActor* actor) {
   if (actor->in_world) GridOf(actor).Remove(actor);
   actor->in_world = false;
   if (actor->kind == ObjectKind::kCreature) --creatures_;
-  auto retire = [this](UObject* object) {
-    table_.Remove(object);
-    object->magic = kDeadMagic;
-    pending_kill_.push_back(object);
-  };
-  if (actor->RootComponent) retire(actor->RootComponent);
+  if (actor->RootComponent) Retire(actor->RootComponent);
   if (actor->kind == ObjectKind::kDroppedItem) {
     auto* dropped = static_cast<ADroppedItem*>(actor);
-    if (dropped->MyItem) retire(dropped->MyItem);
+    if (dropped->MyItem) Retire(dropped->MyItem);
   }
-  retire(actor);
+  Retire(actor);
 }
 
 void Game::SetLocation(AActor* actor, FVector location) {
@@ -198,9 +197,13 @@ void Game::RemoveRootComponent(APrimalDinoCharacter* dino) {
   if (!dino->RootComponent) return;
   USceneComponent* root = dino->RootComponent;
   dino->RootComponent = nullptr;
-  table_.Remove(root);
-  root->magic = kDeadMagic;
-  pending_kill_.push_back(root);
+  Retire(root);
+}
+
+void Game::Retire(UObject* object) {
+  table_.Remove(object);
+  object->magic = kDeadMagic;
+  pending_kill_.push_back(object);
 }
 
 void Game::CollectGarbage() {

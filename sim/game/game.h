@@ -86,6 +86,8 @@ class ARK_API Game {
   ADroppedItem* Drop(const DroppedItemSpec& spec);
   AShooterPlayerController* AddPlayer(const std::string& name, bool admin);
   RCONClientConnection* OpenRconConnection(const std::string& name);
+  // The client went away: the connection object leaves now, its memory at CollectGarbage.
+  void CloseRconConnection(RCONClientConnection* connection);
   UWorld* world() const { return world_; }
 
   // The game's own behaviour, as if from gameplay.
@@ -125,6 +127,8 @@ class ARK_API Game {
   std::uint64_t queries() const { return queries_; }
 
   std::size_t creature_count() const { return creatures_; }
+  // Every game object, live or waiting for CollectGarbage (classes and the world included).
+  std::size_t object_count() const { return owned_.size(); }
   std::size_t actor_count() const { return creature_grid_.size() + item_grid_.size(); }
 
   // Internal: used by the game functions.
@@ -140,6 +144,9 @@ class ARK_API Game {
   T* Adopt(std::unique_ptr<T> object);
   void RegisterMembers();
   void DeleteAll();
+  // Takes a live object out of the world: weak references to it resolve to null, any use of it
+  // is misuse, and CollectGarbage frees it.
+  void Retire(UObject* object);
 
   GameAllocator allocator_;
   Members members_;

@@ -2,7 +2,7 @@
 //
 //   tarnwick-sim run SCENARIO.json [--server-dir DIR] [--report FILE]
 //   tarnwick-sim serve [--server-dir DIR] [--creatures N] [--seed S] [--rcon-port P]
-//                      [--rcon-password-file FILE]
+//                      [--rcon-password-file FILE] [--rcon-ban-seconds N]
 //
 // Exit status: 0 done, 1 the server could not run (folder, plugin library, port), 2 bad usage or
 // a malformed scenario (nothing ran).
@@ -29,9 +29,10 @@ constexpr const char* kUsage =
     "usage:\n"
     "  tarnwick-sim run SCENARIO.json [--server-dir DIR] [--report FILE]\n"
     "  tarnwick-sim serve [--server-dir DIR] [--creatures N] [--seed S] [--rcon-port P]\n"
-    "                     [--rcon-password-file FILE]\n"
+    "                     [--rcon-password-file FILE] [--rcon-ban-seconds N]\n"
     "RCON's admin password comes from TARNWICK_RCON_PASSWORD or --rcon-password-file;\n"
-    "without one, RCON stays off.\n";
+    "without one, RCON stays off. An address with 10 failed logins within 30 s is refused\n"
+    "for --rcon-ban-seconds (default 60, at most 86400).\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -110,8 +111,9 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
 }
 
 int Serve(const std::vector<std::string>& args, const char* argv0) {
-  const auto options = ParseOptions(
-      args, 1, {"--server-dir", "--creatures", "--seed", "--rcon-port", "--rcon-password-file"});
+  const auto options = ParseOptions(args, 1,
+                                    {"--server-dir", "--creatures", "--seed", "--rcon-port",
+                                     "--rcon-password-file", "--rcon-ban-seconds"});
   tws::ServeOptions serve;
   if (options.count("--server-dir")) serve.server_dir = options.at("--server-dir");
   if (options.count("--creatures")) {
@@ -124,6 +126,11 @@ int Serve(const std::vector<std::string>& args, const char* argv0) {
   }
   if (options.count("--rcon-password-file")) {
     serve.rcon_password_file = options.at("--rcon-password-file");
+  }
+  if (options.count("--rcon-ban-seconds")) {
+    const std::string& text = options.at("--rcon-ban-seconds");
+    serve.rcon_ban_seconds = static_cast<std::int64_t>(Number("--rcon-ban-seconds", text, 86400));
+    if (serve.rcon_ban_seconds == 0) throw UsageError("--rcon-ban-seconds must be at least 1");
   }
   serve.plugin_library = tws::FindPluginLibrary(argv0);
   if (!std::filesystem::exists(serve.plugin_library)) {

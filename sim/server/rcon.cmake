@@ -1,6 +1,8 @@
 # Source RCON: packet codec and the non-blocking server that tarnwick-sim drives from its loop.
 # Stands alone: it needs neither the plugin nor the simulated host.
 add_library(tw_rcon STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/log_digest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/login_throttle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rcon_packet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rcon_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_platform.cpp)

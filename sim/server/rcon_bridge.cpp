@@ -10,16 +10,30 @@ RconBridge::RconBridge(RconServer& server) : server_(server) {
       [this](RconServer::ConnectionId connection, std::int32_t request_id, std::string_view body) {
         Handle(connection, request_id, body);
       });
+  server_.SetCloseHandler([this](RconServer::ConnectionId connection) { Closed(connection); });
+}
+
+RconBridge::~RconBridge() {
+  server_.SetCommandHandler(nullptr);
+  server_.SetCloseHandler(nullptr);
 }
 
 RCONClientConnection* RconBridge::GameConnection(RconServer::ConnectionId connection) {
-  auto& slot = connections_[connection];
-  if (!slot) {
-    const std::string name = "rcon-" + std::to_string(connection);
-    slot = ::sim::Game::Get().OpenRconConnection(name);
-    by_name_.emplace(name, connection);
+  Peer& peer = connections_[connection];
+  if (!peer.game_connection) {
+    peer.name = "rcon-" + std::to_string(connection);
+    peer.game_connection = ::sim::Game::Get().OpenRconConnection(peer.name);
+    by_name_.emplace(peer.name, connection);
   }
-  return slot;
+  return peer.game_connection;
+}
+
+void RconBridge::Closed(RconServer::ConnectionId connection) {
+  const auto found = connections_.find(connection);
+  if (found == connections_.end()) return;
+  ::sim::Game::Get().CloseRconConnection(found->second.game_connection);
+  by_name_.erase(found->second.name);
+  connections_.erase(found);
 }
 
 void RconBridge::Handle(RconServer::ConnectionId connection, std::int32_t request_id,

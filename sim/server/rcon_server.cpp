@@ -18,11 +18,30 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxAcceptsPerPoll = 64;
 constexpr std::size_t kMaxReadPerPoll = 64 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
+// Requests of one connection still waiting for their reply, kept so that a peer that half-closes
+// gets them; a peer with more unanswered than this has only the newest kept.
+constexpr std::size_t kMaxAwaitedReplies = 256;
+// How often records of failed logins that lapsed are cleared out.
+constexpr auto kThrottlePruneEvery = std::chrono::seconds(1);
 
 std::string Describe(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
   return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+std::string AddressText(std::uint32_t host_order) {
+  in_addr address{};
+  address.s_addr = htonl(host_order);
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address, text, sizeof(text));
+  return text;
+}
+
+std::string Seconds(Clock::duration duration) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
 }
 
 }  // namespace
@@ -37,23 +56,43 @@ struct RconServer::Connection {
   ConnectionId id = 0;
   SocketHandle fd = kNoSocket;
   std::string peer;
+  std::uint32_t address = 0;  // IPv4, host order
   RconDecoder decoder;
   std::string out;
   std::size_t out_sent = 0;  // bytes of `out` already written to the socket
   bool authenticated = false;
   State state = State::kOpen;
+  Clock::time_point accepted_at;
+  std::uint64_t accepted_in_poll = 0;
   Clock::time_point closing_deadline;
+  // Since when part of a packet has been waiting for the rest (when `partial`).
+  bool partial = false;
+  Clock::time_point partial_since;
+  // The peer ended its side: it sends nothing more, but the replies to what it sent still go.
+  bool peer_finished = false;
+  std::vector<std::int32_t> awaited;  // ids of commands handed on and not answered yet
 
   std::size_t pending() const { return out.size() - out_sent; }
+  bool live() const { return state != State::kDead; }
 };
 
-RconServer::RconServer(RconServerOptions options) : options_(std::move(options)) {
+RconServer::RconServer(RconServerOptions options)
+    : options_(std::move(options)),
+      throttle_(options_.login_limits),
+      digest_("RCON", options_.log_period, options_.log) {
   if (options_.password.empty()) {
     throw std::invalid_argument(
         "RCON needs an admin password: none is set, so the RCON server does not start");
   }
   if (options_.max_connections == 0) {
     throw std::invalid_argument("RCON max_connections must be at least 1");
+  }
+  if (options_.max_pending_logins == 0) {
+    throw std::invalid_argument("RCON max_pending_logins must be at least 1");
+  }
+  if (options_.login_timeout.count() <= 0 || options_.partial_packet_timeout.count() <= 0 ||
+      options_.log_period.count() <= 0) {
+    throw std::invalid_argument("RCON timeouts and the log period must be longer than 0");
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -82,10 +121,15 @@ RconServer::RconServer(RconServerOptions options) : options_(std::move(options))
     throw std::system_error(error, std::generic_category(), "RCON: cannot read the bound port");
   }
   port_ = ntohs(bound.sin_port);
-  Log("RCON listening on " + Describe(bound));
+  Log("RCON listening on " + tarnwick::sim::Describe(bound));
 }
 
 RconServer::~RconServer() {
+  try {
+    digest_.Finish();  // the last period's counts
+  } catch (...) {
+    // A log sink that fails must not take the shutdown with it.
+  }
   for (auto& [id, connection] : connections_) CloseSocket(connection->fd);
   CloseSocket(listen_fd_);
   WipeSecret(options_.password.data(), options_.password.size());
@@ -93,11 +137,32 @@ RconServer::~RconServer() {
 
 void RconServer::SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
 
+void RconServer::SetCloseHandler(CloseHandler handler) { close_handler_ = std::move(handler); }
+
+RconServer::TimePoint RconServer::Now() const {
+  return options_.clock ? options_.clock() : Clock::now();
+}
+
 void RconServer::Log(std::string_view line) const {
   if (options_.log) options_.log(line);
 }
 
+void RconServer::Note(std::string_view kind, std::string_view detail) {
+  digest_.Note(kind, Now(), detail);
+}
+
+std::string RconServer::Describe(const Connection& connection) const {
+  return "RCON connection " + std::to_string(connection.id) + " from " + connection.peer;
+}
+
+std::size_t RconServer::pending_login_count() const {
+  return static_cast<std::size_t>(std::count_if(
+      connections_.begin(), connections_.end(),
+      [](const auto& entry) { return entry.second->live() && !entry.second->authenticated; }));
+}
+
 void RconServer::Poll(int timeout_ms) {
+  ++polls_;
   std::vector<pollfd> fds;
   std::vector<ConnectionId> ids;  // ids[i] belongs to fds[i + 1]
   fds.reserve(connections_.size() + 1);
@@ -122,7 +187,7 @@ void RconServer::Poll(int timeout_ms) {
     if (ready >= 0) break;
     const int error = SocketError();
     if (!IsInterrupted(error)) {
-      Log("RCON poll failed: " + SocketErrorText(error));
+      Note("poll failures", "RCON poll failed: " + SocketErrorText(error));
       ready = 0;
       break;
     }
@@ -140,54 +205,115 @@ void RconServer::Poll(int timeout_ms) {
       if (found == connections_.end()) continue;
       Connection& connection = *found->second;
       if (revents & POLLNVAL) {
-        Drop(connection, "socket is no longer valid");
+        Drop(connection, "dropped", "socket is no longer valid");
       } else if (connection.state == Connection::State::kOpen &&
                  (revents & (POLLIN | POLLHUP | POLLERR))) {
         // A hang-up may still leave requests to read; recv reports the error or end itself.
-        ReadFrom(connection);
+        ReadAndTrack(connection);
       } else if (revents & POLLERR) {
-        Drop(connection, "socket error");
+        Drop(connection, "dropped", "socket error");
       }
     }
-    // Accepted after the reads so a new connection is first polled on the next call.
+    // Accepted after the reads, so that the connections already here are served first.
     if (fds[0].revents & POLLIN) AcceptNew();
   }
 
   // Replies queued by handlers just now, or by Reply() between polls, go out without waiting for
   // another round of poll.
   for (auto& [id, connection] : connections_) {
-    if (connection->state != Connection::State::kDead && connection->pending() > 0) {
-      Flush(*connection);
-    }
+    if (connection->live() && connection->pending() > 0) Flush(*connection);
   }
+  CloseIdle();
   CloseFinished();
+  const TimePoint now = Now();
+  if (now >= next_prune_) {
+    throttle_.Prune(now);
+    next_prune_ = now + kThrottlePruneEvery;
+  }
+  digest_.Flush(now);
 }
 
 void RconServer::AcceptNew() {
   for (int i = 0; i < kMaxAcceptsPerPoll; ++i) {
+    const Room room = FindRoom();
+    // Every slot for connections not logged in is held by one that came during this very Poll:
+    // evicting it would give it no chance to log in, so the rest wait in the backlog.
+    if (room.kind == Room::kWait) return;
     sockaddr_in address{};
     const SocketHandle fd = AcceptConnection(listen_fd_, &address);
     if (fd == kNoSocket) {
       const int error = SocketError();
       if (IsInterrupted(error) || IsConnectionAbortedOnAccept(error)) continue;
-      if (!IsWouldBlock(error)) Log("RCON accept failed: " + SocketErrorText(error));
+      if (!IsWouldBlock(error)) {
+        Note("accept failures", "RCON accept failed: " + SocketErrorText(error));
+      }
       return;
     }
-    const std::string peer = Describe(address);
-    if (connections_.size() >= options_.max_connections) {
-      Log("RCON refused " + peer + ": connection limit reached");
+    const std::string peer = tarnwick::sim::Describe(address);
+    const std::uint32_t host_address = ntohl(address.sin_addr.s_addr);
+    if (throttle_.Banned(host_address, Now())) {
+      Note("refused while banned",
+           "RCON refused " + peer + ": the address is banned for failed logins");
       CloseSocket(fd);
       continue;
+    }
+    if (room.kind == Room::kFull) {
+      Note("refused at the limit",
+           "RCON refused " + peer + ": every slot is held by logged-in connections");
+      CloseSocket(fd);
+      continue;
+    }
+    if (room.kind == Room::kEvict) {
+      Drop(*room.victim, "evicted",
+           "evicted to make room for " + peer + ": too many connections have not logged in");
     }
     const int one = 1;
     // Replies are small and complete; waiting to coalesce them only adds latency.
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
-    auto connection = std::make_unique<Connection>();
-    connection->id = next_id_++;
-    connection->fd = fd;
-    connection->peer = peer;
-    Log("RCON connection " + std::to_string(connection->id) + " from " + peer);
-    connections_.emplace(connection->id, std::move(connection));
+    auto owned = std::make_unique<Connection>();
+    Connection& connection = *owned;
+    connection.id = next_id_++;
+    connection.fd = fd;
+    connection.peer = peer;
+    connection.address = host_address;
+    connection.accepted_at = Now();
+    connection.accepted_in_poll = polls_;
+    Note("connections");
+    connections_.emplace(connection.id, std::move(owned));
+    // Clients send their login right after connecting, so it is usually here already: taken now,
+    // it logs the admin in before later newcomers of a flood could push the connection out.
+    ReadAndTrack(connection);
+  }
+}
+
+RconServer::Room RconServer::FindRoom() {
+  std::size_t live = 0;
+  std::size_t pending_logins = 0;
+  Connection* oldest_pending = nullptr;
+  for (auto& [id, connection] : connections_) {
+    if (!connection->live()) continue;
+    ++live;
+    if (connection->authenticated) continue;
+    ++pending_logins;
+    if (!oldest_pending && connection->accepted_in_poll != polls_) {
+      oldest_pending = connection.get();
+    }
+  }
+  if (pending_logins < std::min(options_.max_pending_logins, options_.max_connections) &&
+      live < options_.max_connections) {
+    return {Room::kFree, nullptr};
+  }
+  if (oldest_pending) return {Room::kEvict, oldest_pending};
+  return {pending_logins > 0 ? Room::kWait : Room::kFull, nullptr};
+}
+
+void RconServer::ReadAndTrack(Connection& connection) {
+  ReadFrom(connection);
+  if (connection.decoder.buffered() == 0) {
+    connection.partial = false;
+  } else if (!connection.partial) {
+    connection.partial = true;
+    connection.partial_since = Now();
   }
 }
 
@@ -199,13 +325,13 @@ void RconServer::ReadFrom(Connection& connection) {
     if (got < 0) {
       const int error = SocketError();
       if (IsInterrupted(error)) continue;
-      if (!IsWouldBlock(error)) Drop(connection, SocketErrorText(error));
+      if (!IsWouldBlock(error)) Drop(connection, "dropped", SocketErrorText(error));
       return;
     }
     if (got == 0) {
-      connection.state = Connection::State::kDead;
-      Log("RCON connection " + std::to_string(connection.id) + " from " + connection.peer +
-          " closed by the peer");
+      // The peer has said all it will; what it asked before is still answered.
+      connection.peer_finished = true;
+      StartClosing(connection);
       return;
     }
     total += static_cast<std::size_t>(got);
@@ -216,8 +342,9 @@ void RconServer::ReadFrom(Connection& connection) {
       const RconDecoder::Status status = connection.decoder.Next(packet);
       if (status == RconDecoder::Status::kNeedMore) break;
       if (status == RconDecoder::Status::kError) {
-        Drop(connection, std::string("malformed packet: ") +
-                             std::string(RconDecodeErrorName(connection.decoder.error())));
+        Drop(connection, "dropped",
+             std::string("malformed packet: ") +
+                 std::string(RconDecodeErrorName(connection.decoder.error())));
         return;
       }
       HandlePacket(connection, packet);
@@ -231,12 +358,16 @@ void RconServer::HandlePacket(Connection& connection, const RconPacket& packet) 
     return;
   }
   if (!connection.authenticated) {
-    RefuseAndClose(connection, kRconAuthFailedId, "request before login");
+    RefuseAndClose(connection, "refused requests", "request before login");
     return;
   }
   switch (packet.type) {
     case kRconExecCommand:
       if (handler_) {
+        if (connection.awaited.size() >= kMaxAwaitedReplies) {
+          connection.awaited.erase(connection.awaited.begin());
+        }
+        connection.awaited.push_back(packet.id);
         handler_(connection.id, packet.id, packet.body);
       } else {
         Queue(connection, packet.id, kRconResponseValue, "");
@@ -248,33 +379,44 @@ void RconServer::HandlePacket(Connection& connection, const RconPacket& packet) 
       Queue(connection, packet.id, kRconResponseValue, "");
       return;
     default:
-      Drop(connection, "unknown packet type " + std::to_string(packet.type));
+      Drop(connection, "dropped", "unknown packet type " + std::to_string(packet.type));
   }
 }
 
 void RconServer::HandleAuth(Connection& connection, const RconPacket& packet) {
+  // The verdict is one AUTH_RESPONSE, without the empty RESPONSE_VALUE that Source servers send
+  // ahead of it. No way of sending that pair serves the common clients: one that reads a packet
+  // per chunk of the stream (rcon-srcds) misses a verdict sharing a chunk with it, and one that
+  // takes the first chunk as the verdict (dathost-rcon-client) reads a separately sent verdict as
+  // the reply to its first command. A lone AUTH_RESPONSE serves both, and the clients that skip
+  // packets until the verdict, as Minecraft's RCON sends no empty packet either.
   if (PasswordMatches(packet.body)) {
     connection.authenticated = true;
-    // Source servers send an empty RESPONSE_VALUE ahead of the AUTH_RESPONSE; clients expect it.
-    Queue(connection, packet.id, kRconResponseValue, "");
     Queue(connection, packet.id, kRconAuthResponse, "");
-    Log("RCON connection " + std::to_string(connection.id) + " logged in");
+    Note("logins", Describe(connection) + " logged in");
     return;
   }
   connection.authenticated = false;
-  // Both packets carry the failure id: a client that takes the first packet as the answer must
-  // not read a failed login as a success.
-  Queue(connection, kRconAuthFailedId, kRconResponseValue, "");
-  RefuseAndClose(connection, kRconAuthFailedId, "wrong password");
+  RefuseAndClose(connection, "failed logins", "wrong password");
+  if (throttle_.Fail(connection.address, Now())) {
+    const LoginThrottle::Limits& limits = throttle_.limits();
+    Note("bans", "RCON banned " + AddressText(connection.address) + " for " + Seconds(limits.ban) +
+                     " after " + std::to_string(limits.max_failures) + " failed logins within " +
+                     Seconds(limits.window));
+  }
 }
 
-void RconServer::RefuseAndClose(Connection& connection, std::int32_t id, std::string_view why) {
-  Queue(connection, id, kRconAuthResponse, "");
+void RconServer::RefuseAndClose(Connection& connection, std::string_view kind,
+                                std::string_view why) {
+  Queue(connection, kRconAuthFailedId, kRconAuthResponse, "");
   if (connection.state != Connection::State::kOpen) return;
+  StartClosing(connection);
+  Note(kind, Describe(connection) + " refused: " + std::string(why));
+}
+
+void RconServer::StartClosing(Connection& connection) {
   connection.state = Connection::State::kClosing;
-  connection.closing_deadline = Clock::now() + std::chrono::milliseconds(kClosingGraceMs);
-  Log("RCON connection " + std::to_string(connection.id) + " from " + connection.peer +
-      " refused: " + std::string(why));
+  connection.closing_deadline = Now() + std::chrono::milliseconds(kClosingGraceMs);
 }
 
 bool RconServer::Reply(ConnectionId connection_id, std::int32_t request_id, std::int32_t type,
@@ -282,14 +424,19 @@ bool RconServer::Reply(ConnectionId connection_id, std::int32_t request_id, std:
   const auto found = connections_.find(connection_id);
   if (found == connections_.end()) return false;
   Connection& connection = *found->second;
-  if (connection.state != Connection::State::kOpen || !connection.authenticated) return false;
+  const bool takes_replies =
+      connection.state == Connection::State::kOpen ||
+      (connection.state == Connection::State::kClosing && connection.peer_finished);
+  if (!takes_replies || !connection.authenticated) return false;
   if (body.find('\0') != std::string_view::npos) return false;
+  const auto awaited = std::find(connection.awaited.begin(), connection.awaited.end(), request_id);
+  if (awaited != connection.awaited.end()) connection.awaited.erase(awaited);
   std::size_t offset = 0;
   do {
     Queue(connection, request_id, type, body.substr(offset, kRconMaxBodySize));
     offset += kRconMaxBodySize;
-  } while (offset < body.size() && connection.state == Connection::State::kOpen);
-  return connection.state == Connection::State::kOpen;
+  } while (offset < body.size() && connection.live());
+  return connection.live();
 }
 
 bool RconServer::Disconnect(ConnectionId connection_id) {
@@ -297,10 +444,7 @@ bool RconServer::Disconnect(ConnectionId connection_id) {
   if (found == connections_.end() || found->second->state != Connection::State::kOpen) {
     return false;
   }
-  Connection& connection = *found->second;
-  connection.state = Connection::State::kClosing;
-  connection.closing_deadline = Clock::now() + std::chrono::milliseconds(kClosingGraceMs);
-  Log("RCON connection " + std::to_string(connection.id) + " closed by the server");
+  StartClosing(*found->second);
   return true;
 }
 
@@ -314,7 +458,7 @@ void RconServer::Queue(Connection& connection, std::int32_t id, std::int32_t typ
   }
   EncodeRconPacket(RconPacket{id, type, std::string(body)}, connection.out);
   if (connection.pending() > options_.max_pending_output) {
-    Drop(connection, "peer does not read its replies");
+    Drop(connection, "dropped", "peer does not read its replies");
   }
 }
 
@@ -325,28 +469,46 @@ void RconServer::Flush(Connection& connection) {
     if (sent < 0) {
       const int error = SocketError();
       if (IsInterrupted(error)) continue;
-      if (!IsWouldBlock(error)) Drop(connection, SocketErrorText(error));
+      if (!IsWouldBlock(error)) Drop(connection, "dropped", SocketErrorText(error));
       return;
     }
     connection.out_sent += static_cast<std::size_t>(sent);
   }
-  connection.out.clear();
+  // The buffer's memory goes too: an idle connection keeps nothing of its last reply.
+  std::string().swap(connection.out);
   connection.out_sent = 0;
 }
 
-void RconServer::Drop(Connection& connection, std::string_view why) {
+void RconServer::Drop(Connection& connection, std::string_view kind, std::string_view why) {
   if (connection.state == Connection::State::kDead) return;
   connection.state = Connection::State::kDead;
-  Log("RCON connection " + std::to_string(connection.id) + " from " + connection.peer +
-      " dropped: " + std::string(why));
+  Note(kind,
+       Describe(connection) + " " + (kind == "dropped" ? "dropped: " : "") + std::string(why));
+}
+
+void RconServer::CloseIdle() {
+  const TimePoint now = Now();
+  for (auto& [id, connection] : connections_) {
+    if (connection->state != Connection::State::kOpen) continue;
+    if (!connection->authenticated && now - connection->accepted_at >= options_.login_timeout) {
+      Drop(*connection, "timed out", "closed: no login within " + Seconds(options_.login_timeout));
+    } else if (connection->partial &&
+               now - connection->partial_since >= options_.partial_packet_timeout) {
+      Drop(*connection, "timed out",
+           "closed: a packet left half-sent for " + Seconds(options_.partial_packet_timeout));
+    }
+  }
 }
 
 void RconServer::CloseFinished() {
-  const auto now = Clock::now();
+  const TimePoint now = Now();
+  std::vector<ConnectionId> closed;
   for (auto it = connections_.begin(); it != connections_.end();) {
     Connection& connection = *it->second;
-    const bool closing_done = connection.state == Connection::State::kClosing &&
-                              (connection.pending() == 0 || now >= connection.closing_deadline);
+    const bool answered = !connection.peer_finished || connection.awaited.empty();
+    const bool closing_done =
+        connection.state == Connection::State::kClosing &&
+        ((connection.pending() == 0 && answered) || now >= connection.closing_deadline);
     if (connection.state == Connection::State::kDead) {
       CloseSocket(connection.fd);
     } else if (closing_done) {
@@ -361,11 +523,16 @@ void RconServer::CloseFinished() {
         drained += static_cast<std::size_t>(got);
       }
       CloseSocket(connection.fd);
+      Note("closed");
     } else {
       ++it;
       continue;
     }
+    closed.push_back(it->first);
     it = connections_.erase(it);
+  }
+  if (close_handler_) {
+    for (const ConnectionId id : closed) close_handler_(id);
   }
 }
 

@@ -137,6 +137,7 @@ class Server {
     rcon_options.password = std::move(password);
     rcon_options.address = "127.0.0.1";
     rcon_options.port = options_.rcon_port;
+    rcon_options.login_limits.ban = std::chrono::seconds(options_.rcon_ban_seconds);
     rcon_options.log = [](std::string_view line) { std::cout << "rcon: " << line << "\n"; };
     try {
       rcon_ = std::make_unique<RconServer>(std::move(rcon_options));
@@ -203,7 +204,12 @@ class Server {
   }
 
   void PrintStatus(std::int64_t seconds) {
-    std::cout << StatusLine(seconds, life_->Count(), culls_, bridge_ ? bridge_->commands() : 0)
+    RconCounts rcon;
+    if (rcon_) {
+      rcon.commands = bridge_->commands();
+      rcon.connections = rcon_->connection_count();
+    }
+    std::cout << StatusLine(seconds, life_->Count(), culls_, rcon, Game::Get().object_count())
               << "\n";
   }
 

@@ -10,7 +10,7 @@ void CountCulls(const std::vector<::sim::GameAction>& actions, CullCounts& count
 }
 
 std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, const CullCounts& culls,
-                       std::uint64_t rcon_commands) {
+                       const RconCounts& rcon, std::size_t game_objects) {
   return "status: up " + std::to_string(uptime_seconds) + " s | " + std::to_string(life.creatures) +
          " creatures, " + std::to_string(life.babies) + " babies, " + std::to_string(life.eggs) +
          " eggs on the ground | culled " + std::to_string(culls.destroyed + culls.killed) +
@@ -18,7 +18,8 @@ std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, cons
          std::to_string(culls.killed) + ") | matings " + std::to_string(life.matings_proceeded) +
          " proceeded, " + std::to_string(life.matings_refused) + " refused | born " +
          std::to_string(life.born) + ", died " + std::to_string(life.died) + " | rcon commands " +
-         std::to_string(rcon_commands);
+         std::to_string(rcon.commands) + ", connections " + std::to_string(rcon.connections) +
+         " | game objects " + std::to_string(game_objects);
 }
 
 }  // namespace tarnwick::sim

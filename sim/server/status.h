@@ -16,11 +16,17 @@ struct CullCounts {
   std::uint64_t killed = 0;  // by Suicide
 };
 
+struct RconCounts {
+  std::uint64_t commands = 0;     // run since the start
+  std::uint64_t connections = 0;  // open now
+};
+
 // Adds the culls among `actions` (what the game did since the last look).
 void CountCulls(const std::vector<::sim::GameAction>& actions, CullCounts& counts);
 
+// `game_objects` is the game's count of objects: it stays level while RCON clients come and go.
 std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, const CullCounts& culls,
-                       std::uint64_t rcon_commands);
+                       const RconCounts& rcon, std::size_t game_objects);
 
 }  // namespace tarnwick::sim
 

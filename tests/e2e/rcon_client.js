@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Sends RCON commands to a server and prints each reply as one JSON line on stdout.
 //
-//   TARNWICK_RCON_PASSWORD=... node rcon_client.js [--raw] HOST PORT COMMAND...
+//   TARNWICK_RCON_PASSWORD=... node rcon_client.js [--raw | --client NAME] HOST PORT COMMAND...
 //
 // Default: the third-party client rcon-client (pinned in package.json), the way an admin tool
 // would talk to the server. All commands are sent at once, so the library has to match replies
 // to requests by id. It keeps the ids to itself, so lines carry the command and the body:
 //   {"client":"rcon-client","command":"tw.reload","body":"..."}
+// --client rcon-srcds | dathost-rcon-client: those third-party clients (also pinned), one command
+// at a time, as they allow; lines as above with their name.
 // --raw: a minimal client on node's net module that chooses the ids itself (1001, 1002, ...),
 // pipelines every command, and checks each reply carries the id of its own command:
 //   {"client":"raw","id":1001,"command":"tw.reload","body":"..."}
@@ -18,7 +20,7 @@
 'use strict';
 
 const net = require('net');
-const { Rcon } = require('rcon-client');
+const { encodeFrame } = require('./rcon_frame');
 
 const SERVERDATA_AUTH = 3;
 const SERVERDATA_AUTH_RESPONSE = 2;
@@ -33,20 +35,30 @@ class ExitError extends Error {
   }
 }
 
+const CLIENTS = ['raw', 'rcon-client', 'rcon-srcds', 'dathost-rcon-client'];
+
 function parseArgs(argv) {
-  const raw = argv[0] === '--raw';
-  const rest = raw ? argv.slice(1) : argv;
+  let client = 'rcon-client';
+  let rest = argv;
+  if (argv[0] === '--raw') {
+    client = 'raw';
+    rest = argv.slice(1);
+  } else if (argv[0] === '--client') {
+    client = argv[1];
+    rest = argv.slice(2);
+  }
   const [host, portText, ...commands] = rest;
   const port = Number(portText);
-  if (!host || !Number.isInteger(port) || port <= 0 || port > 65535) {
-    throw new ExitError(2, 'usage: rcon_client.js [--raw] HOST PORT COMMAND...');
+  if (!CLIENTS.includes(client) || !host || !Number.isInteger(port) || port <= 0 || port > 65535) {
+    throw new ExitError(2, 'usage: rcon_client.js [--raw | --client NAME] HOST PORT COMMAND...');
   }
   const password = process.env.TARNWICK_RCON_PASSWORD;
   if (!password) throw new ExitError(2, 'TARNWICK_RCON_PASSWORD is not set');
-  return { raw, host, port, password, commands };
+  return { client, host, port, password, commands };
 }
 
 async function runLibrary({ host, port, password, commands }) {
+  const { Rcon } = require('rcon-client');
   const rcon = new Rcon({ host, port, password, timeout: TIMEOUT_MS,
                           maxPending: Math.max(commands.length, 1) });
   // The library reports socket errors as events too; they also reject the pending call.
@@ -69,15 +81,58 @@ async function runLibrary({ host, port, password, commands }) {
   }
 }
 
-function encode(id, type, body) {
-  const bodyBytes = Buffer.from(body, 'utf8');
-  const frame = Buffer.alloc(14 + bodyBytes.length);
-  frame.writeInt32LE(10 + bodyBytes.length, 0);
-  frame.writeInt32LE(id, 4);
-  frame.writeInt32LE(type, 8);
-  bodyBytes.copy(frame, 12);
-  return frame;
+function printReply(client, command, body) {
+  console.log(JSON.stringify({ client, command, body }));
 }
+
+// rcon-srcds: one command in flight at a time (it tells replies apart by a small random id).
+async function runSrcds({ host, port, password, commands }) {
+  const RCON = require('rcon-srcds').default;
+  const rcon = new RCON({ host, port, timeout: TIMEOUT_MS, encoding: 'utf8' });
+  try {
+    await rcon.authenticate(password);
+  } catch (error) {
+    if (/Unable to authenticate/.test(error.message)) throw new ExitError(1, 'login refused');
+    throw new ExitError(2, `cannot connect: ${error.message}`);
+  }
+  try {
+    for (const command of commands) printReply('rcon-srcds', command, await withTimeout(rcon.execute(command)));
+  } catch (error) {
+    throw new ExitError(3, `command failed: ${error.message}`);
+  } finally {
+    await rcon.disconnect().catch(() => {});
+  }
+}
+
+// dathost-rcon-client: one command at a time (it takes each chunk of the stream as one reply).
+async function runDathost({ host, port, password, commands }) {
+  const { Rcon } = await import('dathost-rcon-client');
+  const rcon = new Rcon({ host, port, password, timeout: TIMEOUT_MS });
+  try {
+    await rcon.connect();
+  } catch (error) {
+    if (/Authentication error/.test(String(error))) throw new ExitError(1, 'login refused');
+    throw new ExitError(2, `cannot connect: ${error.message || error}`);
+  }
+  try {
+    for (const command of commands) printReply('dathost-rcon-client', command, await rcon.send(command));
+  } catch (error) {
+    throw new ExitError(3, `command failed: ${error.message}`);
+  } finally {
+    rcon.disconnect();
+  }
+}
+
+// rcon-srcds waits for ever on a reply that does not come; this gives up after TIMEOUT_MS.
+function withTimeout(promise) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error('no reply in time')), TIMEOUT_MS);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+const encode = encodeFrame;
 
 // Splits the byte stream into frames; throws on a frame no Source server would send.
 function* frames(state, chunk) {
@@ -128,7 +183,7 @@ function runRaw({ host, port, password, commands }) {
       try {
         for (const frame of frames(state, chunk)) {
           if (!state.authenticated) {
-            // An empty RESPONSE_VALUE precedes the verdict.
+            // Source servers send an empty RESPONSE_VALUE ahead of the verdict; skip it if any.
             if (frame.type !== SERVERDATA_AUTH_RESPONSE) continue;
             if (frame.id !== AUTH_ID) throw new ExitError(1, 'login refused');
             state.authenticated = true;
@@ -161,7 +216,9 @@ function runRaw({ host, port, password, commands }) {
 async function main() {
   try {
     const options = parseArgs(process.argv.slice(2));
-    await (options.raw ? runRaw(options) : runLibrary(options));
+    const run = { raw: runRaw, 'rcon-client': runLibrary, 'rcon-srcds': runSrcds,
+                  'dathost-rcon-client': runDathost }[options.client];
+    await run(options);
   } catch (error) {
     console.error(`rcon_client: ${error.message}`);
     process.exitCode = error instanceof ExitError ? error.code : 2;

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // End-to-end test of `tarnwick-sim serve`: the server runs as a process; RCON is driven by
-// rcon_client.js (the third-party client rcon-client, and its raw mode that shows request ids)
-// and by hand-made frames; the console is driven through stdin.
+// rcon_client.js (the third-party clients rcon-client, rcon-srcds and dathost-rcon-client, and its
+// raw mode that shows request ids) and by hand-made frames; the console is driven through stdin.
 //
 //   node serve_test.js PATH/TO/tarnwick-sim
 //
@@ -16,6 +16,7 @@ const fs = require('fs');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const { encodeFrame, splitFrames } = require('./rcon_frame');
 
 const SIM = process.argv[2];
 const CLIENT = path.join(__dirname, 'rcon_client.js');
@@ -30,9 +31,11 @@ if (!SIM) {
   console.error('usage: serve_test.js PATH/TO/tarnwick-sim');
   process.exit(2);
 }
-if (!fs.existsSync(path.join(__dirname, 'node_modules', 'rcon-client'))) {
-  console.error('rcon-client is not installed: run `npm ci --prefix tests/e2e` (make test does)');
-  process.exit(1);
+for (const name of ['rcon-client', 'rcon-srcds', 'dathost-rcon-client']) {
+  if (!fs.existsSync(path.join(__dirname, 'node_modules', name))) {
+    console.error(`${name} is not installed: run \`npm ci --prefix tests/e2e\` (make test does)`);
+    process.exit(1);
+  }
 }
 
 // A running server with its output collected, and waits on it.
@@ -69,8 +72,9 @@ class Server {
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 // Runs rcon_client.js; resolves with its exit code and the JSON lines it printed.
-function client(port, commands, { raw = false, password = PASSWORD } = {}) {
-  const args = [CLIENT, ...(raw ? ['--raw'] : []), '127.0.0.1', String(port), ...commands];
+function client(port, commands, { raw = false, name = null, password = PASSWORD } = {}) {
+  const mode = raw ? ['--raw'] : name ? ['--client', name] : [];
+  const args = [CLIENT, ...mode, '127.0.0.1', String(port), ...commands];
   return new Promise((resolve) => {
     execFile(process.execPath, args, { env: { ...process.env, TARNWICK_RCON_PASSWORD: password },
                                        timeout: WAIT_MS },
@@ -81,24 +85,19 @@ function client(port, commands, { raw = false, password = PASSWORD } = {}) {
   });
 }
 
-function frame(id, type, body) {
-  const bytes = Buffer.from(body, 'utf8');
-  const out = Buffer.alloc(14 + bytes.length);
-  out.writeInt32LE(10 + bytes.length, 0);
-  out.writeInt32LE(id, 4);
-  out.writeInt32LE(type, 8);
-  bytes.copy(out, 12);
-  return out;
-}
+const frame = encodeFrame;
 
-// Connects, writes `bytes`, and resolves with what came back once the server closed the
-// connection; rejects if it stays open.
-function sendAndAwaitClose(port, bytes) {
+// Connects, writes `bytes` (then half-closes, if asked), and resolves with what came back once
+// the server closed the connection; rejects if it stays open.
+function sendAndAwaitClose(port, bytes, { halfClose = false } = {}) {
   return new Promise((resolve, reject) => {
     let received = Buffer.alloc(0);
-    const socket = net.connect({ host: '127.0.0.1', port }, () => socket.write(bytes));
+    const socket = net.connect({ host: '127.0.0.1', port, allowHalfOpen: true }, () => {
+      if (halfClose) socket.end(bytes); else socket.write(bytes);
+    });
     const timer = setTimeout(() => { socket.destroy(); reject(new Error('server kept the connection open')); }, WAIT_MS);
     socket.on('data', (d) => { received = Buffer.concat([received, d]); });
+    socket.on('end', () => socket.end());
     socket.on('error', () => {});
     socket.on('close', () => { clearTimeout(timer); resolve(received); });
   });
@@ -131,16 +130,7 @@ function loginThenSend(port, bytes) {
   });
 }
 
-function parseFrames(buffer) {
-  const frames = [];
-  while (buffer.length >= 4) {
-    const size = buffer.readInt32LE(0);
-    if (buffer.length < size + 4) break;
-    frames.push({ id: buffer.readInt32LE(4), type: buffer.readInt32LE(8) });
-    buffer = buffer.subarray(size + 4);
-  }
-  return frames;
-}
+function parseFrames(buffer) { return splitFrames(buffer).frames; }
 
 function tempDir() { return fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwick-serve-')); }
 
@@ -154,7 +144,8 @@ async function withRcon() {
   const env = { ...process.env };
   delete env.TARNWICK_RCON_PASSWORD;
   const server = new Server(['--server-dir', dir, '--creatures', '300', '--seed', '11',
-                             '--rcon-port', '0', '--rcon-password-file', passwordFile], env);
+                             '--rcon-port', '0', '--rcon-password-file', passwordFile,
+                             '--rcon-ban-seconds', '2'], env);
   try {
     const port = Number((await server.waitFor(/RCON listening on 127\.0\.0\.1:(\d+)/))[1]);
     await server.waitFor(/Ready\./);
@@ -171,6 +162,26 @@ async function withRcon() {
     assert.strictEqual(result.code, 0, result.stderr);
     assert.deepStrictEqual(result.lines.map((l) => l.body),
                            ['Tarnwick: Reloaded config', 'Tarnwick: Reloaded config']);
+
+    // Each of the common clients logs in and gets every reply, with the right text.
+    const hundred = Array(100).fill('tw.reload');
+    for (const name of ['rcon-client', 'rcon-srcds', 'dathost-rcon-client']) {
+      result = await client(port, hundred, { name });
+      assert.strictEqual(result.code, 0, `${name}: ${result.stderr}`);
+      assert.deepStrictEqual(result.lines.map((l) => l.body),
+                             Array(100).fill('Tarnwick: Reloaded config'), name);
+    }
+
+    // A client that half-closes right after its command (`printf ... | nc -N`) gets its reply.
+    for (let i = 0; i < 20; i += 1) {
+      const frames = parseFrames(await sendAndAwaitClose(
+        port, Buffer.concat([frame(1, 3, PASSWORD), frame(2, 2, 'tw.reload')]), { halfClose: true }));
+      assert.deepStrictEqual(frames.map((f) => [f.id, f.type, f.body]),
+                             [[1, 2, ''], [2, 0, 'Tarnwick: Reloaded config']]);
+    }
+    // Connections come and go without a line each.
+    assert.ok(server.output.split('\n').filter((l) => l.startsWith('rcon: ')).length < 20,
+              `RCON log lines:\n${server.output}`);
 
     // A reload of a broken file fails, says so, and logs why.
     fs.writeFileSync(configPath, BAD_CONFIG);
@@ -200,6 +211,22 @@ async function withRcon() {
     // With IntervalToKill 2 the living world's wild babies are being culled.
     const status = await server.waitFor(/status: up \d+ s .*culled ([1-9]\d*) \(destroy/, mark);
     assert.ok(Number(status[1]) > 0);
+
+    // Password guessing: after 10 failed logins within 30 s the address is refused, unanswered,
+    // even with the right password, for --rcon-ban-seconds; then the admin gets in again.
+    let answered = 0;
+    for (;;) {
+      const reply = parseFrames(await sendAndAwaitClose(port, frame(5, 3, 'guess')));
+      if (reply.length === 0) break;
+      assert.deepStrictEqual(reply.map((f) => [f.id, f.type]), [[-1, 2]]);
+      answered += 1;
+      assert.ok(answered <= 10, 'guessing is not throttled');
+    }
+    await server.waitFor(/RCON banned 127\.0\.0\.1 for 2 s after 10 failed logins within 30 s/);
+    assert.strictEqual((await sendAndAwaitClose(port, frame(6, 3, PASSWORD))).length, 0);
+    await sleep(2100);
+    result = await client(port, ['tw.reload'], { raw: true });
+    assert.deepStrictEqual(result.lines.map((l) => l.body), ['Tarnwick: Reloaded config']);
 
     server.child.stdin.write('quit\n');
     const { code } = await server.exit();
