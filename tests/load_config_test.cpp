@@ -134,7 +134,9 @@ TEST_F(LoadFailureTest, MissingOrBrokenFileFailsTheAttachNamingThePath) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr(text ? "Load failed: [json.exception.parse_error.101]"
                                          : "Load failed: Can't open config.json"));
-    EXPECT_THAT(lines[0], testing::EndsWith("(file " + ConfigPath().generic_string() + ")"));
+    // The path as the plugin makes it: the host's current directory, then its own part.
+    EXPECT_THAT(lines[0], testing::EndsWith("(file " + server_dir().string() +
+                                            "/ArkApi/Plugins/Tarnwick/config.json)"));
     EXPECT_TRUE(host().commands().empty());
     EXPECT_TRUE(host().hooks().empty());
     host().recording().TakeLines();
