@@ -1,0 +1,171 @@
+#include "sim/server/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <string>
+
+#include "sim/server/config_check.h"
+#include "sim/server/config_lint.h"
+#include "sim/server/run_command.h"
+#include "sim/server/serve.h"
+#include "sim/server/server_folder.h"
+
+namespace tarnwick::sim {
+
+namespace {
+
+constexpr const char* kProgram = "tarnwick-sim";
+constexpr int kUsageError = 2;
+constexpr const char* kMore = "More: docs/simulator.md";
+constexpr std::array<const char*, 3> kCommands = {"check", "run", "serve"};
+
+std::string CommandList() {
+  std::string list;
+  for (const char* command : kCommands) list += (list.empty() ? "" : ", ") + std::string(command);
+  return list;
+}
+
+void UsageHint(std::ostream& err) {
+  err << "Run '" << kProgram << " --help' or '" << kProgram << " COMMAND --help' for usage.\n";
+}
+
+// A first argument that is no option and no command: the nearest command, if one is close.
+bool RefuseUnknownCommand(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string given = argv[1];
+  if (std::find(kCommands.begin(), kCommands.end(), given) != kCommands.end()) return false;
+  const char* nearest =
+      *std::min_element(kCommands.begin(), kCommands.end(), [&given](const char* a, const char* b) {
+        return EditDistance(given, a) < EditDistance(given, b);
+      });
+  std::cerr << kProgram << ": unknown command \"" << given << "\"";
+  if (EditDistance(given, nearest) <= 2 || std::string(nearest).rfind(given, 0) == 0) {
+    std::cerr << "; did you mean \"" << nearest << "\"?\n";
+  } else {
+    std::cerr << "; the commands are " << CommandList() << "\n";
+  }
+  UsageHint(std::cerr);
+  return true;
+}
+
+// An option whose value is kept only when it was given.
+template <class T>
+void KeepIfGiven(const CLI::Option* option, const std::string& value, std::optional<T>& into) {
+  if (option->count() > 0) into = T(value);
+}
+
+struct ServeArguments {
+  ServeOptions options;
+  std::string server_dir;
+  std::uint64_t seed = 0;
+  unsigned rcon_port = 0;
+  std::string password_file;
+  CLI::Option* server_dir_option = nullptr;
+  CLI::Option* seed_option = nullptr;
+  CLI::Option* password_file_option = nullptr;
+};
+
+// Every option of `serve`, in one place.
+void AddServeOptions(CLI::App& serve, ServeArguments& a) {
+  a.rcon_port = a.options.rcon_port;
+  a.server_dir_option = serve.add_option(
+      "--server-dir", a.server_dir,
+      "Server folder, created if missing and kept (default: a temporary one, removed at exit)");
+  serve.add_option("--creatures", a.options.creatures, "Population size to keep the world near")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{0}, std::size_t{1'000'000}));
+  a.seed_option =
+      serve.add_option("--seed", a.seed, "Seed of the population (default: from the clock)");
+  serve.add_option("--rcon-port", a.rcon_port, "RCON port on 127.0.0.1; 0 picks a free one")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 65535u));
+  a.password_file_option = serve.add_option(
+      "--rcon-password-file", a.password_file,
+      "File whose first line is RCON's admin password (else TARNWICK_RCON_PASSWORD; without "
+      "one, RCON stays off)");
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  if (RefuseUnknownCommand(argc, argv)) return kUsageError;
+
+  CLI::App app{"tarnwick-sim: a simulated ARK dedicated server that loads the real Tarnwick plugin",
+               kProgram};
+  app.set_version_flag("--version", std::string(kProgram) + " " + TW_VERSION);
+  app.require_subcommand(1);
+  app.footer(kMore);
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string(kProgram) + ": " + error.what() + "\n";
+  });
+
+  CLI::App* check = app.add_subcommand(
+      "check", "Judge a config.json as the plugin does (the code tw.reload runs), then lint it");
+  std::string config_file;
+  bool strict = false;
+  check->add_option("CONFIG", config_file, "The config.json to check")->required();
+  check->add_flag("--strict", strict, "Exit 1 on any warning, too");
+  check->footer(
+      "Exit status: 0 accepted (warnings are printed), 1 the plugin would refuse it (or a "
+      "warning under --strict), 2 bad command line or unreadable file.\n" +
+      std::string(kMore));
+
+  CLI::App* run = app.add_subcommand(
+      "run", "Play a scenario on a virtual clock against the plugin and print what happened");
+  RunArguments run_arguments;
+  std::string scenario, run_server_dir, report, run_config;
+  run->add_option("SCENARIO", scenario, "The scenario file (JSON)")->required();
+  const CLI::Option* run_dir_option =
+      run->add_option("--server-dir", run_server_dir,
+                      "Server folder, created if missing and kept (default: a "
+                      "temporary one, removed afterwards)");
+  const CLI::Option* report_option =
+      run->add_option("--report", report, "Write the JSON report to this file");
+  const CLI::Option* config_option = run->add_option(
+      "--config", run_config,
+      "Use this file as the plugin's config.json, in place of the scenario's config");
+  run->footer(
+      "Exit status: 0 ran with the plugin loaded, 1 the server could not run, 2 bad command line, "
+      "malformed scenario or unreadable --config file, 3 the plugin did not load.\n" +
+      std::string(kMore));
+
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Run a live simulated server: a population, the console on stdin, RCON on loopback");
+  ServeArguments serve_arguments;
+  AddServeOptions(*serve, serve_arguments);
+  serve->footer(kMore);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);  // prints help, the version or the error
+    if (status == 0) return 0;
+    UsageHint(std::cerr);
+    return kUsageError;
+  }
+
+  if (check->parsed()) return RunCheckCommand(config_file, strict, std::cout, std::cerr);
+  if (run->parsed()) {
+    run_arguments.scenario = scenario;
+    KeepIfGiven(run_dir_option, run_server_dir, run_arguments.server_dir);
+    KeepIfGiven(report_option, report, run_arguments.report);
+    KeepIfGiven(config_option, run_config, run_arguments.config);
+    run_arguments.plugin_library = FindPluginLibrary(argv[0]);
+    return RunCommand(run_arguments);
+  }
+  ServeArguments& a = serve_arguments;
+  KeepIfGiven(a.server_dir_option, a.server_dir, a.options.server_dir);
+  KeepIfGiven(a.password_file_option, a.password_file, a.options.rcon_password_file);
+  if (a.seed_option->count() > 0) a.options.seed = a.seed;
+  a.options.rcon_port = static_cast<std::uint16_t>(a.rcon_port);
+  a.options.plugin_library = FindPluginLibrary(argv[0]);
+  if (!std::filesystem::exists(a.options.plugin_library)) {
+    std::cerr << kProgram << ": no plugin library at " << a.options.plugin_library.string() << "\n";
+    return 1;
+  }
+  return Serve(a.options);
+}
+
+}  // namespace tarnwick::sim
