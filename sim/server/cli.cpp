@@ -50,41 +50,34 @@ bool RefuseUnknownCommand(int argc, char** argv) {
   return true;
 }
 
-// An option whose value is kept only when it was given.
-template <class T>
-void KeepIfGiven(const CLI::Option* option, const std::string& value, std::optional<T>& into) {
-  if (option->count() > 0) into = T(value);
+// Every option of `run`, in one place.
+void AddRunOptions(CLI::App& run, RunArguments& a) {
+  run.add_option("SCENARIO", a.scenario, "The scenario file (JSON)")->required();
+  run.add_option("--server-dir", a.server_dir,
+                 "Server folder, created if missing and kept (default: a temporary one, removed "
+                 "afterwards)");
+  run.add_option("--report", a.report, "Write the JSON report to this file");
+  run.add_option("--config", a.config,
+                 "Use this file as the plugin's config.json, in place of the scenario's config");
 }
 
-struct ServeArguments {
-  ServeOptions options;
-  std::string server_dir;
-  std::uint64_t seed = 0;
-  unsigned rcon_port = 0;
-  std::string password_file;
-  CLI::Option* server_dir_option = nullptr;
-  CLI::Option* seed_option = nullptr;
-  CLI::Option* password_file_option = nullptr;
-};
-
-// Every option of `serve`, in one place.
-void AddServeOptions(CLI::App& serve, ServeArguments& a) {
-  a.rcon_port = a.options.rcon_port;
-  a.server_dir_option = serve.add_option(
-      "--server-dir", a.server_dir,
-      "Server folder, created if missing and kept (default: a temporary one, removed at exit)");
-  serve.add_option("--creatures", a.options.creatures, "Population size to keep the world near")
+// Every option of `serve`, in one place. The port goes through `rcon_port` so that a value out
+// of range is refused with the range, not as a failed conversion.
+void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port) {
+  rcon_port = options.rcon_port;
+  serve.add_option("--server-dir", options.server_dir,
+                   "Server folder, created if missing and kept (default: a temporary one, "
+                   "removed at exit)");
+  serve.add_option("--creatures", options.creatures, "Population size to keep the world near")
       ->capture_default_str()
       ->check(CLI::Range(std::size_t{0}, std::size_t{1'000'000}));
-  a.seed_option =
-      serve.add_option("--seed", a.seed, "Seed of the population (default: from the clock)");
-  serve.add_option("--rcon-port", a.rcon_port, "RCON port on 127.0.0.1; 0 picks a free one")
+  serve.add_option("--seed", options.seed, "Seed of the population (default: from the clock)");
+  serve.add_option("--rcon-port", rcon_port, "RCON port on 127.0.0.1; 0 picks a free one")
       ->capture_default_str()
       ->check(CLI::Range(0u, 65535u));
-  a.password_file_option = serve.add_option(
-      "--rcon-password-file", a.password_file,
-      "File whose first line is RCON's admin password (else TARNWICK_RCON_PASSWORD; without "
-      "one, RCON stays off)");
+  serve.add_option("--rcon-password-file", options.rcon_password_file,
+                   "File whose first line is RCON's admin password (else "
+                   "TARNWICK_RCON_PASSWORD; without one, RCON stays off)");
 }
 
 }  // namespace
@@ -115,17 +108,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* run = app.add_subcommand(
       "run", "Play a scenario on a virtual clock against the plugin and print what happened");
   RunArguments run_arguments;
-  std::string scenario, run_server_dir, report, run_config;
-  run->add_option("SCENARIO", scenario, "The scenario file (JSON)")->required();
-  const CLI::Option* run_dir_option =
-      run->add_option("--server-dir", run_server_dir,
-                      "Server folder, created if missing and kept (default: a "
-                      "temporary one, removed afterwards)");
-  const CLI::Option* report_option =
-      run->add_option("--report", report, "Write the JSON report to this file");
-  const CLI::Option* config_option = run->add_option(
-      "--config", run_config,
-      "Use this file as the plugin's config.json, in place of the scenario's config");
+  AddRunOptions(*run, run_arguments);
   run->footer(
       "Exit status: 0 ran with the plugin loaded, 1 the server could not run, 2 bad command line, "
       "malformed scenario or unreadable --config file, 3 the plugin did not load.\n" +
@@ -133,8 +116,9 @@ int RunCommandLine(int argc, char** argv) {
 
   CLI::App* serve = app.add_subcommand(
       "serve", "Run a live simulated server: a population, the console on stdin, RCON on loopback");
-  ServeArguments serve_arguments;
-  AddServeOptions(*serve, serve_arguments);
+  ServeOptions serve_options;
+  unsigned rcon_port = 0;
+  AddServeOptions(*serve, serve_options, rcon_port);
   serve->footer(kMore);
 
   try {
@@ -148,24 +132,17 @@ int RunCommandLine(int argc, char** argv) {
 
   if (check->parsed()) return RunCheckCommand(config_file, strict, std::cout, std::cerr);
   if (run->parsed()) {
-    run_arguments.scenario = scenario;
-    KeepIfGiven(run_dir_option, run_server_dir, run_arguments.server_dir);
-    KeepIfGiven(report_option, report, run_arguments.report);
-    KeepIfGiven(config_option, run_config, run_arguments.config);
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);
     return RunCommand(run_arguments);
   }
-  ServeArguments& a = serve_arguments;
-  KeepIfGiven(a.server_dir_option, a.server_dir, a.options.server_dir);
-  KeepIfGiven(a.password_file_option, a.password_file, a.options.rcon_password_file);
-  if (a.seed_option->count() > 0) a.options.seed = a.seed;
-  a.options.rcon_port = static_cast<std::uint16_t>(a.rcon_port);
-  a.options.plugin_library = FindPluginLibrary(argv[0]);
-  if (!std::filesystem::exists(a.options.plugin_library)) {
-    std::cerr << kProgram << ": no plugin library at " << a.options.plugin_library.string() << "\n";
+  serve_options.rcon_port = static_cast<std::uint16_t>(rcon_port);
+  serve_options.plugin_library = FindPluginLibrary(argv[0]);
+  if (!std::filesystem::exists(serve_options.plugin_library)) {
+    std::cerr << kProgram << ": no plugin library at " << serve_options.plugin_library.string()
+              << "\n";
     return 1;
   }
-  return Serve(a.options);
+  return Serve(serve_options);
 }
 
 }  // namespace tarnwick::sim
