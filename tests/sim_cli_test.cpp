@@ -44,7 +44,11 @@ TEST(SimCommandLine, VersionIsTheProjectVersion) {
   ASSERT_FALSE(version.empty());
   const Outcome outcome = RunSim({"--version"}, scratch.path() / "output.txt");
   EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(outcome.output, "tarnwick-sim " + version + "\n");
+  // One line; Windows ends it with CR LF.
+  const std::string line = outcome.output.substr(0, outcome.output.find_first_of("\r\n"));
+  EXPECT_EQ(line, "tarnwick-sim " + version);
+  EXPECT_EQ(outcome.output.find_first_not_of("\r\n", line.size()), std::string::npos)
+      << outcome.output;
   const std::string readme = ReadFile(kSourceDir / "README.md");
   EXPECT_TRUE(Contains(readme, "Tarnwick-" + version + ".zip")) << "README names another package";
 }
