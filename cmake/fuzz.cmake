@@ -18,6 +18,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${PROJECT_SOURCE_DIR}/fuzz/blueprint_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config_rules.cpp
+    ${PROJECT_SOURCE_DIR}/src/culling/blueprint_path.cpp
     ${PROJECT_SOURCE_DIR}/src/culling/cull_check.cpp
     ${PROJECT_SOURCE_DIR}/src/host/fstring.cpp
     ${PROJECT_SOURCE_DIR}/src/host/utf16.cpp)

@@ -10,6 +10,7 @@ set(TW_PLUGIN_SOURCES
   src/core/repeat_guard.cpp
   src/core/server_chat.cpp
   src/culling/begin_play_hook.cpp
+  src/culling/blueprint_path.cpp
   src/culling/cull_check.cpp
   src/timer/timer.cpp)
 
@@ -79,6 +80,13 @@ target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE 
 add_library(tw_config_rules STATIC src/core/config_rules.cpp)
 target_include_directories(tw_config_rules PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tw_config_rules PUBLIC nlohmann_json::nlohmann_json PRIVATE tw_warnings)
+
+# The blueprint path a creature class gets, as the plugin builds and compares it (with the
+# plugin's UTF-16 to UTF-8 conversion): the simulator's per-class counts and config check show
+# the exact text an IgnoreDinos entry must hold.
+add_library(tw_blueprint_path STATIC src/culling/blueprint_path.cpp src/host/utf16.cpp)
+target_include_directories(tw_blueprint_path PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_blueprint_path PRIVATE tw_warnings)
 
 # The production clock, built on its own so that tests can exercise it.
 add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)

@@ -9,7 +9,9 @@ target_link_libraries(reliability_tests PRIVATE tw_test_support GTest::gtest_mai
 tw_register_gtests(reliability_tests)
 
 add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
-target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>")
+target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
+  TW_VERSION="${PROJECT_VERSION}")
+target_include_directories(tarnwick-soak SYSTEM PRIVATE ${TW_CLI11_INCLUDE})
 target_link_libraries(tarnwick-soak PRIVATE tarnwick_host tw_warnings)
 add_dependencies(tarnwick-soak Tarnwick)
 if(COMMAND tw_add_wine_test)

@@ -7,10 +7,13 @@ configure_file(${PROJECT_SOURCE_DIR}/sim/server/example_config.h.in
   ${PROJECT_BINARY_DIR}/generated/sim/server/example_config.h @ONLY)
 
 add_library(tw_server STATIC
+  sim/server/config_check.cpp
+  sim/server/config_lint.cpp
   sim/server/console_input.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp
+  sim/server/run_command.cpp
   sim/server/scenario.cpp
   sim/server/scenario_runner.cpp
   sim/server/serve.cpp
@@ -21,9 +24,16 @@ add_library(tw_server STATIC
 target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
   PRIVATE ${PROJECT_BINARY_DIR}/generated)
 target_compile_definitions(tw_server PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
-target_link_libraries(tw_server PUBLIC tarnwick_host tw_rcon tw_thirdparty PRIVATE tw_warnings)
+# The config check judges a file with the plugin's own rules (tw_config_rules) and shows blueprint
+# paths as the plugin builds them (tw_blueprint_path).
+target_link_libraries(tw_server PUBLIC tarnwick_host tw_rcon tw_thirdparty tw_config_rules
+  tw_blueprint_path PRIVATE tw_warnings)
 
-add_executable(tarnwick-sim sim/server/main.cpp)
+# The command line (CLI11, header-only). The version is the project's, the one the package's name
+# carries.
+add_executable(tarnwick-sim sim/server/main.cpp sim/server/cli.cpp)
+target_include_directories(tarnwick-sim SYSTEM PRIVATE ${TW_CLI11_INCLUDE})
+target_compile_definitions(tarnwick-sim PRIVATE TW_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarnwick-sim PRIVATE tw_server tw_warnings)
 # The plugin is loaded at run time, not linked; make sure a build of the server brings it along.
 add_dependencies(tarnwick-sim Tarnwick)

@@ -1,17 +1,30 @@
 # End-to-end tests of tarnwick-sim, run as a process. Included from the tests section of the
 # top-level CMakeLists (after find_package(GTest)).
-add_executable(server_e2e_tests ${PROJECT_SOURCE_DIR}/tests/server_e2e_test.cpp)
-target_link_libraries(server_e2e_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json tw_warnings)
-target_compile_definitions(server_e2e_tests PRIVATE
+# Runs tarnwick-sim as a process from the source folder.
+add_library(tw_sim_process STATIC ${PROJECT_SOURCE_DIR}/tests/support/sim_process.cpp)
+target_include_directories(tw_sim_process PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(tw_sim_process PUBLIC
   TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  TW_SIM_BINARY="$<TARGET_FILE:tarnwick-sim>"
-  TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick>")
-add_dependencies(server_e2e_tests tarnwick-sim)
-if(COMMAND tw_add_wine_test)
-  tw_add_wine_test(server_e2e_tests)
-else()
-  gtest_discover_tests(server_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-endif()
+  TW_SIM_BINARY="$<TARGET_FILE:tarnwick-sim>")
+target_link_libraries(tw_sim_process PRIVATE tw_warnings)
+add_dependencies(tw_sim_process tarnwick-sim)
+
+# server_e2e_tests: scenarios and their reports. sim_cli_tests: the command line, the config
+# check, and what `run` tells an admin about the config.
+add_executable(server_e2e_tests ${PROJECT_SOURCE_DIR}/tests/server_e2e_test.cpp)
+target_compile_definitions(server_e2e_tests PRIVATE TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick>")
+add_executable(sim_cli_tests
+  ${PROJECT_SOURCE_DIR}/tests/config_check_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/sim_cli_test.cpp)
+foreach(suite server_e2e_tests sim_cli_tests)
+  target_link_libraries(${suite} PRIVATE tw_sim_process GTest::gtest_main
+    nlohmann_json::nlohmann_json tw_warnings)
+  if(COMMAND tw_add_wine_test)
+    tw_add_wine_test(${suite})
+  else()
+    gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
+endforeach()
 
 # The RCON server joined to the simulated host, with the real plugin, over loopback.
 add_executable(rcon_bridge_tests ${PROJECT_SOURCE_DIR}/tests/rcon_bridge_test.cpp)

@@ -11,11 +11,8 @@ endif()
 # the install note, zipped as dist/Tarnwick-<version>.zip (needs `zip`).
 set(TW_PACKAGE_DIR "${CMAKE_BINARY_DIR}/package")
 set(TW_PACKAGE_ZIP "${PROJECT_SOURCE_DIR}/dist/Tarnwick-${PROJECT_VERSION}.zip")
-if(EXISTS "${PROJECT_SOURCE_DIR}/examples/config.json")
-  set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/examples/config.json")
-else()
-  set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/packaging/config.json")
-endif()
+# The example config, the one INSTALL.txt describes and a new `tarnwick-sim serve` folder gets.
+set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/examples/config.json")
 set(_tw_plugin_dir "${TW_PACKAGE_DIR}/ArkApi/Plugins/Tarnwick")
 add_custom_target(tw_package
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${TW_PACKAGE_DIR}"

@@ -7,9 +7,9 @@
 #   endif()
 #
 # It provides, all inside the build tree:
-# - the header-only dependencies (spdlog, fmt, nlohmann/json) copied into one include folder, so
-#   the build machine's /usr/include, full of Linux headers, never reaches a Windows compile.
-#   TW_SPDLOG_INCLUDE / TW_FMT_INCLUDE point there (find_path keeps a preset value), and
+# - the header-only dependencies (spdlog, fmt, nlohmann/json, CLI11) copied into one include
+#   folder, so the build machine's /usr/include, full of Linux headers, never reaches a Windows
+#   compile. TW_SPDLOG_INCLUDE / TW_FMT_INCLUDE / TW_CLI11_INCLUDE point there (find_path keeps a preset value), and
 #   find_package(nlohmann_json) and find_package(GTest) resolve to small package files written
 #   here, so the rest of the build is the same as on Linux;
 # - GoogleTest and GoogleMock built from the sources in /usr/src/googletest as static libraries:
@@ -39,7 +39,7 @@ endif()
 # --- header-only dependencies ---------------------------------------------------------------
 set(TW_WIN_DEPS_DIR "${CMAKE_BINARY_DIR}/win-deps")
 set(TW_WIN_INCLUDE "${TW_WIN_DEPS_DIR}/include")
-foreach(dep spdlog fmt nlohmann)
+foreach(dep spdlog fmt nlohmann CLI)
   if(NOT IS_DIRECTORY "${TW_WIN_HEADER_ROOT}/${dep}")
     message(FATAL_ERROR "${TW_WIN_HEADER_ROOT}/${dep} is missing (install the -dev package)")
   endif()
@@ -48,6 +48,7 @@ foreach(dep spdlog fmt nlohmann)
 endforeach()
 set(TW_SPDLOG_INCLUDE "${TW_WIN_INCLUDE}" CACHE PATH "spdlog headers (staged)" FORCE)
 set(TW_FMT_INCLUDE "${TW_WIN_INCLUDE}" CACHE PATH "fmt headers (staged)" FORCE)
+set(TW_CLI11_INCLUDE "${TW_WIN_INCLUDE}" CACHE PATH "CLI11 headers (staged)" FORCE)
 
 # 3.11 keeps the version macros in detail/abi_macros.hpp, older releases in json.hpp.
 set(_tw_json_version "")

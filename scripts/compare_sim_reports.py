@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs each scenario through the Linux tarnwick-sim and the Windows one (under wine) and checks
 that both reports agree on everything the scenario decides: creatures, matings, chat, RCON
-replies, log lines, allocator. Only the wall time and the real-clock stamps of log lines
-("written") may differ.
+replies, log lines, config checks, per-class counts, allocator, and the exit status. Only the wall
+time and the real-clock stamps of log lines ("written") may differ.
 
 usage: compare_sim_reports.py --source DIR --linux-sim PATH --wine-env PATH --prefix DIR
                               --windows-sim PATH SCENARIO...
@@ -59,13 +59,17 @@ def first_difference(a, b, path=""):
     return None if a == b else path or "/"
 
 
+# Exit statuses of a run that wrote its report: 0, or 3 when the plugin did not load.
+REPORTED = {0, 3}
+
+
 def run(command, source, report):
     done = subprocess.run(command + ["--report", report], cwd=source, capture_output=True,
                           text=True, timeout=120)
-    if done.returncode != 0:
+    if done.returncode not in REPORTED:
         sys.exit(f"FAILED ({done.returncode}): {' '.join(command)}\n{done.stdout}{done.stderr}")
     with open(report, encoding="utf-8") as f:
-        return json.load(f)
+        return done.returncode, json.load(f)
 
 
 def main():
@@ -80,12 +84,15 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
         for scenario in args.scenarios:
-            linux = run([args.linux_sim, "run", scenario], args.source,
-                        os.path.join(scratch, "linux.json"))
-            windows = run([args.wine_env, args.prefix, "--", args.windows_sim, "run", scenario],
-                          args.source, os.path.join(scratch, "windows.json"))
+            linux_status, linux = run([args.linux_sim, "run", scenario], args.source,
+                                      os.path.join(scratch, "linux.json"))
+            windows_status, windows = run(
+                [args.wine_env, args.prefix, "--", args.windows_sim, "run", scenario],
+                args.source, os.path.join(scratch, "windows.json"))
             linux, windows = strip(linux), without_library_path(strip(windows))
             difference = first_difference(linux, windows)
+            if not difference and linux_status != windows_status:
+                difference = f"exit status {linux_status} vs {windows_status}"
             if difference:
                 failures += 1
                 print(f"DIFFERENT {scenario}: first at {difference}\n"

@@ -1,146 +1,35 @@
 // End-to-end tests of `tarnwick-sim run`: the binary runs as a process on scenario files and the
 // JSON report it writes is checked. Each tests/data/scenarios/*.expect.json names a scenario and
-// the report fields it must produce (JSON pointer -> value, or {"$contains": text} for strings).
+// the report fields it must produce (JSON pointer -> value, or {"$contains": text} for strings),
+// and the exit status of the run ("exit_code", default 0).
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/sim_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-const fs::path kSourceDir = TW_SOURCE_DIR;
-const fs::path kSimBinary = TW_SIM_BINARY;
-
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr together
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A scratch folder per test, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device entropy;
-    path_ = fs::temp_directory_path() / ("tarnwick-e2e-" + std::to_string(entropy()));
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Runs the simulator with `args`, from the source folder (scenarios name paths relative to it).
-#ifdef _WIN32
-// Quoted for the C runtime's command line parser: backslashes only count before a quote.
-std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
-Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE output = CreateFileW(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::string command_line = QuoteArgument(kSimBinary.string());
-  for (const std::string& arg : args) command_line += " " + QuoteArgument(arg);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process{};
-  Outcome outcome;
-  const std::string directory = kSourceDir.string();
-  if (output != INVALID_HANDLE_VALUE &&
-      CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     directory.c_str(), &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    outcome.exit_code = static_cast<int>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
-  outcome.output = ReadFile(output_file);
-  return outcome;
-}
-#else
-Outcome RunSim(const std::vector<std::string>& args, const fs::path& output_file) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(kSourceDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string binary = kSimBinary.string();
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (auto& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  Outcome outcome;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.output = ReadFile(output_file);
-  return outcome;
-}
-#endif
+using tw_test::kSourceDir;
+using tw_test::Outcome;
+using tw_test::ReadFile;
+using tw_test::RunSim;
+using tw_test::Scratch;
 
 json RunForReport(const std::string& scenario, const Scratch& scratch,
-                  std::vector<std::string> extra = {}) {
+                  std::vector<std::string> extra = {}, int exit_code = 0) {
   const fs::path report = scratch.path() / "report.json";
   std::vector<std::string> args = {"run", scenario, "--report", report.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   const Outcome outcome = RunSim(args, scratch.path() / "output.txt");
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_EQ(outcome.exit_code, exit_code) << outcome.output;
   if (!fs::exists(report)) return json();
   return json::parse(ReadFile(report));
 }
@@ -165,7 +54,8 @@ TEST_P(ScenarioReportTest, MatchesExpectedFields) {
   const json expected =
       json::parse(ReadFile(kSourceDir / "tests/data/scenarios" / (GetParam() + ".expect.json")));
   Scratch scratch;
-  const json report = RunForReport(expected.at("scenario").get<std::string>(), scratch);
+  const json report = RunForReport(expected.at("scenario").get<std::string>(), scratch, {},
+                                   expected.value("exit_code", 0));
   ASSERT_FALSE(report.is_null());
   ASSERT_FALSE(expected.at("expect").empty());
   for (const auto& [pointer_text, want] : expected.at("expect").items()) {

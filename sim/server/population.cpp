@@ -11,11 +11,13 @@ constexpr std::int32_t kFirstTribe = 50000;
 
 }  // namespace
 
-::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params,
-                                     std::string name) {
+::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
+                                     std::size_t* class_index) {
   ::sim::CreatureSpec spec;
   spec.name = std::move(name);
-  spec.class_path = Utf8ToUtf16(params.classes[random.Below(params.classes.size())]);
+  const std::size_t which = random.Below(params.classes.size());
+  if (class_index) *class_index = which;
+  spec.class_path = Utf8ToUtf16(params.classes[which]);
   spec.baby = random.Chance(params.baby_fraction);
   spec.team = random.Chance(params.wild_fraction)
                   ? kWildTeam

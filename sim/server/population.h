@@ -29,9 +29,10 @@ class Random {
 };
 
 // One creature of the mix `params` describes: baby or adult, wild (the cull team) or tamed (a
-// player team), egg-layer or not, of one of its classes, somewhere in its area.
-::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params,
-                                     std::string name);
+// player team), egg-layer or not, of one of its classes, somewhere in its area. `class_index`,
+// when given, receives the position of the creature's class in params.classes.
+::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
+                                     std::size_t* class_index = nullptr);
 
 }  // namespace tarnwick::sim
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <utility>
 
+#include "sim/server/config_lint.h"
+
 namespace tarnwick::sim {
 
 namespace {
@@ -98,6 +100,41 @@ std::string Seconds(std::int64_t at) {
   return out.str();
 }
 
+void PrintConfigs(const Report& report, std::ostream& out) {
+  if (report.configs.empty()) return;
+  out << "\nConfig files (config.json at start and after each change; \"tw.reload\" puts a "
+         "changed file in force)\n";
+  for (const ConfigRecord& config : report.configs) {
+    out << "  " << Seconds(config.at) << " " << config.origin << "\n";
+    if (config.text) {
+      std::istringstream lines(*config.text);
+      for (std::string line; std::getline(lines, line);) out << "      | " << line << "\n";
+    }
+    PrintConfigCheck(config.check, out, "      ");
+  }
+}
+
+void PrintClasses(const Report& report, std::ostream& out) {
+  const std::vector<ClassCount> counts = CountByClass(report);
+  if (counts.empty()) return;
+  out << "\nCreatures per class (to spare a class, an IgnoreDinos entry must hold the path shown "
+         "under it, exactly)\n";
+  std::size_t width = 0;
+  for (const ClassCount& c : counts)
+    width = std::max(width, ShortClass(c.record->class_path).size());
+  for (const ClassCount& c : counts) {
+    out << "  " << std::left << std::setw(static_cast<int>(width))
+        << ShortClass(c.record->class_path) << std::right << "  spawned " << c.spawned
+        << ", culled " << c.culled_destroyed + c.culled_killed << " (destroy " << c.culled_destroyed
+        << ", kill " << c.culled_killed << "), spared " << c.spared << ", alive at the end "
+        << c.alive << "\n"
+        << "  " << std::string(width, ' ') << "  "
+        << (c.record->class_path ? c.record->blueprint
+                                 : "(no class: the plugin builds an empty path)")
+        << "\n";
+  }
+}
+
 }  // namespace
 
 std::string DescribeCreature(const CreatureRecord& r) {
@@ -130,6 +167,36 @@ std::string FateText(const CreatureRecord& r) {
 CreatureRecord* Report::Find(const std::string& name) {
   const auto it = creature_index.find(name);
   return it == creature_index.end() ? nullptr : &creatures[it->second];
+}
+
+std::uint32_t Report::ClassId(const std::optional<std::string>& class_path) {
+  const auto [it, added] =
+      class_index.emplace(class_path, static_cast<std::uint32_t>(classes.size()));
+  if (added) {
+    classes.push_back({class_path, class_path ? BlueprintPathFor(*class_path) : std::string()});
+  }
+  return it->second;
+}
+
+std::vector<ClassCount> CountByClass(const Report& report) {
+  std::vector<ClassCount> counts(report.classes.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) counts[i].record = &report.classes[i];
+  for (const CreatureRecord& r : report.creatures) {
+    ClassCount& c = counts.at(r.class_id);
+    ++c.spawned;
+    if (r.fate == Fate::kCulledDestroyed) {
+      ++c.culled_destroyed;
+    } else if (r.fate == Fate::kCulledKilled) {
+      ++c.culled_killed;
+    } else {
+      ++c.spared;
+    }
+    if (r.fate == Fate::kAlive) ++c.alive;
+  }
+  std::sort(counts.begin(), counts.end(), [](const ClassCount& a, const ClassCount& b) {
+    return a.record->class_path < b.record->class_path;
+  });
+  return counts;
 }
 
 const char* FateState(Fate fate) {
@@ -180,8 +247,22 @@ ordered_json ReportToJson(const Report& report) {
   j["timer_period"] = report.timer_period;
   j["plugin"] = {{"loaded", report.plugin_loaded},
                  {"error", report.plugin_error},
+                 {"headline", report.plugin_headline},
+                 {"load_log", report.load_log},
                  {"unloaded_at", report.unloaded_at ? ordered_json(*report.unloaded_at) : nullptr},
                  {"left_behind", report.leftovers}};
+  j["configs"] = ordered_json::array();
+  for (const ConfigRecord& config : report.configs) {
+    const ConfigCheck& check = config.check;
+    j["configs"].push_back(
+        {{"at", config.at},
+         {"origin", config.origin},
+         {"text", config.text ? ordered_json(*config.text) : ordered_json(nullptr)},
+         {"verdict", VerdictName(check.verdict)},
+         {"reason", check.reason.empty() ? ordered_json(nullptr) : ordered_json(check.reason)},
+         {"problems", check.problems},
+         {"warnings", check.warnings}});
+  }
   ordered_json creatures = ordered_json::object();
   for (const CreatureRecord& r : report.creatures) {
     if (r.populated) continue;
@@ -196,6 +277,18 @@ ordered_json ReportToJson(const Report& report) {
         {"spawned_at", r.spawned_at}};
   }
   j["creatures"] = creatures;
+  j["classes"] = ordered_json::array();
+  for (const ClassCount& count : CountByClass(report)) {
+    const ClassRecord& record = *count.record;
+    j["classes"].push_back(
+        {{"class", record.class_path ? ordered_json(*record.class_path) : ordered_json(nullptr)},
+         {"blueprint", record.blueprint},
+         {"spawned", count.spawned},
+         {"culled_destroyed", count.culled_destroyed},
+         {"culled_killed", count.culled_killed},
+         {"spared", count.spared},
+         {"alive_at_end", count.alive}});
+  }
   j["matings"] = ordered_json::array();
   for (const MatingRecord& m : report.matings) {
     j["matings"].push_back(
@@ -277,10 +370,18 @@ void PrintSummary(const Report& report, std::ostream& out) {
         << (report.unloaded_at ? " and unloaded at " + std::to_string(*report.unloaded_at) + " s"
                                : "")
         << "\n";
+    if (!report.configs.empty() &&
+        report.configs.front().check.verdict == ConfigCheck::Verdict::kRefused) {
+      out << "  with config problems: each setting they name fails where it is read (see Config "
+             "files below)\n";
+    }
   } else {
-    out << "Plugin: NOT LOADED: " << report.plugin_error
-        << "\n  (nothing below was culled or gated by Tarnwick)\n";
+    out << "The plugin did not load: " << report.plugin_headline << "\n"
+        << "  host: " << report.plugin_error << "\n";
+    for (const std::string& line : report.load_log) out << "  plugin log: " << line << "\n";
+    out << "  (nothing below was culled or gated by Tarnwick)\n";
   }
+  PrintConfigs(report, out);
 
   out << "\nWhat happened\n";
   for (const TimelineEntry& e : report.timeline)
@@ -311,6 +412,7 @@ void PrintSummary(const Report& report, std::ostream& out) {
         << " babies); " << c.populated_culled << " culled by Tarnwick, " << populated_alive
         << " alive at the end\n";
   }
+  PrintClasses(report, out);
   if (!report.matings.empty()) {
     out << "\nMatings\n";
     for (const MatingRecord& m : report.matings) {

@@ -6,6 +6,7 @@
 #define TARNWICK_SIM_SERVER_REPORT_H_
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim/server/config_check.h"
 #include "src/host/game_types.h"
 
 namespace tarnwick::sim {
@@ -22,7 +24,8 @@ enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
 
 struct CreatureRecord {
   std::string name;
-  std::optional<std::string> class_path;
+  std::optional<std::string> class_path;  // kept for named creatures only
+  std::uint32_t class_id = 0;             // into Report::classes
   std::int32_t team = 0;
   bool baby = false;
   bool lays_eggs = false;
@@ -31,6 +34,32 @@ struct CreatureRecord {
   Fate fate = Fate::kAlive;
   std::int64_t fate_at = -1;
   FWeakObjectPtr weak;
+};
+
+// A creature class seen in the run, and the blueprint path the plugin builds for it: the exact
+// text an IgnoreDinos entry must hold to spare the class.
+struct ClassRecord {
+  std::optional<std::string> class_path;  // none: creatures without a class
+  std::string blueprint;                  // "" for creatures without a class
+};
+
+// Creatures of one class by what became of them.
+struct ClassCount {
+  const ClassRecord* record = nullptr;
+  std::size_t spawned = 0;
+  std::size_t culled_destroyed = 0;
+  std::size_t culled_killed = 0;
+  std::size_t spared = 0;  // not culled by the plugin: alive at the end, or gone by the scenario
+  std::size_t alive = 0;   // alive at the end
+};
+
+// config.json as it stood at a moment of the run (at start, after each write or removal), with
+// what the plugin and the lint make of it.
+struct ConfigRecord {
+  std::int64_t at = 0;
+  std::string origin;               // where the file came from, for people
+  std::optional<std::string> text;  // none: no file
+  ConfigCheck check;
 };
 
 struct MatingRecord {
@@ -83,13 +112,19 @@ struct Report {
   std::int64_t timer_period = 1;
   std::uint64_t ticks = 0;
 
+  std::vector<ConfigRecord> configs;
+
   bool plugin_loaded = false;
-  std::string plugin_error;
+  std::string plugin_error;           // the loader's reason
+  std::string plugin_headline;        // why it did not load, in an admin's words; "" when it loaded
+  std::vector<std::string> load_log;  // the plugin's log lines written while it loaded
   std::optional<std::int64_t> unloaded_at;
   std::vector<std::string> leftovers;
 
   std::vector<CreatureRecord> creatures;
   std::unordered_map<std::string, std::size_t> creature_index;
+  std::vector<ClassRecord> classes;
+  std::map<std::optional<std::string>, std::uint32_t> class_index;
   std::vector<MatingRecord> matings;
   std::vector<ChatRecord> chat;
   std::vector<RconRecord> rcon_replies;
@@ -106,6 +141,8 @@ struct Report {
   double wall_seconds = 0;
 
   CreatureRecord* Find(const std::string& name);
+  // The id of a class in `classes`, added (with its blueprint path) when new.
+  std::uint32_t ClassId(const std::optional<std::string>& class_path);
   void Note(std::int64_t at, std::string text) { timeline.push_back({at, std::move(text)}); }
 };
 
@@ -114,6 +151,9 @@ const char* FateHow(Fate fate);    // "", "culled: destroyed", ...
 std::string ColorName(const ChatColor& color);
 // "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
 std::string DescribeCreature(const CreatureRecord& record);
+
+// Creatures per class, ordered by class path (creatures without a class first).
+std::vector<ClassCount> CountByClass(const Report& report);
 
 // The report as JSON (keys in a fixed order). Populated creatures appear in the totals only.
 nlohmann::ordered_json ReportToJson(const Report& report);

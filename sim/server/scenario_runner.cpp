@@ -1,6 +1,7 @@
 #include "sim/server/scenario_runner.h"
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/host/plugin_loader.h"
+#include "sim/server/config_check.h"
 #include "sim/server/population.h"
 #include "sim/server/widen.h"
 
@@ -47,12 +49,21 @@ std::string OneLine(std::string text, std::size_t limit = 100) {
   return text;
 }
 
-std::string CompactConfig(const std::string& text) {
-  try {
-    return OneLine(nlohmann::json::parse(text).dump());
-  } catch (const nlohmann::json::exception&) {
-    return "(not JSON) " + OneLine(text);
+std::optional<std::string> FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `text` with every occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
   }
+  return text;
 }
 
 std::string Location(const FVector& v) {
@@ -73,19 +84,35 @@ class Runner {
     Host::Get().Reset(folder_.root().string());
     Game::Get().Reset();
     ::sim::ClockSet(start);
-    if (scenario_.config_text) {
+    if (options_.config_text) {
+      folder_.WriteConfig(*options_.config_text);
+      RecordConfig(options_.config_origin +
+                   (scenario_.config_text ? " (in place of the scenario's own config)" : ""));
+    } else if (scenario_.config_text) {
       folder_.WriteConfig(*scenario_.config_text);
-      report_.Note(0, "config.json: " + CompactConfig(*scenario_.config_text));
-    } else if (!folder_.HasConfig()) {
-      report_.Note(0, "no config.json");
+      RecordConfig("the scenario's config");
+    } else {
+      RecordConfig(folder_.HasConfig() ? "the file already in the server folder"
+                                       : "none: the scenario gives no config");
     }
     const std::filesystem::path library = folder_.InstallPlugin(options_.plugin_library);
     std::string error;
     report_.plugin_loaded = loader_.Load(library.string(), &error);
     report_.plugin_error = error;
-    report_.Note(0,
-                 report_.plugin_loaded ? "plugin loaded" : "the plugin FAILED to load: " + error);
+    const std::size_t lines_before_load = report_.log.size();
     Absorb();
+    for (std::size_t i = lines_before_load; i < report_.log.size(); ++i) {
+      report_.load_log.push_back(report_.log[i].text);
+    }
+    if (report_.plugin_loaded) {
+      report_.Note(0, "plugin loaded");
+    } else {
+      const std::string blocker = LoadBlocker(report_.configs.front().check);
+      report_.plugin_headline =
+          blocker.empty() ? "its attach failed (the host's and the plugin's lines say why)"
+                          : blocker;
+      report_.Note(0, "the plugin did NOT load: " + report_.plugin_headline);
+    }
 
     auto next = scenario_.events.begin();
     for (now_ = 0; now_ <= scenario_.until; ++now_) {
@@ -160,11 +187,26 @@ class Runner {
       report_.Note(now_, "RCON reply (request " + std::to_string(reply.id) + "): " + reply.body);
     }
     for (const std::string& line : Host::Get().recording().TakeLines()) {
-      const std::string text = WithoutClockStamp(line);
+      // The server folder is a fresh temporary one in most runs: named alike, the report stays
+      // the same from run to run and machine to machine.
+      const std::string text =
+          Replaced(WithoutClockStamp(line), folder_.root().string(), "<server folder>");
       const bool plugin = text.rfind("[Tarnwick]", 0) == 0;
       (plugin ? report_.log : report_.host_log).push_back({now_, text, line});
       report_.Note(now_, std::string(plugin ? "plugin log: " : "host log: ") + OneLine(text, 160));
     }
+  }
+
+  // Checks config.json as it stands now and records it in the report and the timeline.
+  void RecordConfig(const std::string& origin) {
+    ConfigRecord record;
+    record.at = now_;
+    record.origin = origin;
+    record.text = FileText(folder_.config_path());
+    record.check = CheckConfigFile(folder_.config_path());
+    report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
+                           " (see Config files)");
+    report_.configs.push_back(std::move(record));
   }
 
   APrimalDinoCharacter* Creature(const std::string& name) {
@@ -192,6 +234,7 @@ class Runner {
     CreatureRecord record;
     record.name = a.name;
     record.class_path = a.class_path;
+    record.class_id = report_.ClassId(a.class_path);
     record.team = a.team;
     record.baby = a.baby;
     record.lays_eggs = a.lays_eggs;
@@ -213,10 +256,15 @@ class Runner {
     std::size_t babies = 0, wild = 0, layers = 0;
     const std::string prefix = "populate" + std::to_string(event.index) + "-";
     report_.creatures.reserve(report_.creatures.size() + static_cast<std::size_t>(a.count));
+    std::vector<std::uint32_t> class_ids;
+    for (const std::string& class_path : a.classes)
+      class_ids.push_back(report_.ClassId(class_path));
     for (std::int64_t i = 0; i < a.count; ++i) {
-      ::sim::CreatureSpec spec = GenerateCreature(random, a, prefix + std::to_string(i));
+      std::size_t which = 0;
+      ::sim::CreatureSpec spec = GenerateCreature(random, a, prefix + std::to_string(i), &which);
       CreatureRecord record;
       record.name = spec.name;
+      record.class_id = class_ids[which];
       record.team = spec.team;
       record.baby = spec.baby;
       record.lays_eggs = spec.lays_eggs;
@@ -327,10 +375,10 @@ class Runner {
             Rcon(a);
           } else if constexpr (std::is_same_v<A, WriteConfigAction>) {
             folder_.WriteConfig(a.text);
-            report_.Note(now_, "config.json written: " + CompactConfig(a.text));
+            RecordConfig("written by " + event.verb);
           } else if constexpr (std::is_same_v<A, RemoveConfigAction>) {
             folder_.RemoveConfig();
-            report_.Note(now_, "config.json removed");
+            RecordConfig("removed by remove_config");
           } else if constexpr (std::is_same_v<A, UnloadAction>) {
             if (loader_.loaded()) {
               Unload();

@@ -21,11 +21,16 @@ struct RunOptions {
   std::string scenario_name;             // for the report
   std::filesystem::path plugin_library;  // copied into the server folder, loaded from there
   std::int64_t now = 0;                  // the real clock, for a scenario without start_time
+  // The text of config.json at start in place of the scenario's own (run --config), and where it
+  // came from, for the report.
+  std::optional<std::string> config_text;
+  std::string config_origin;
 };
 
-// Runs the whole scenario in `folder`. A plugin that fails to load is reported, and the scenario
-// still runs, without it, as a server would. Throws std::runtime_error when the server folder
-// cannot be prepared (e.g. the library cannot be copied).
+// Runs the whole scenario in `folder`. A plugin that fails to load is reported, with why in an
+// admin's words, and the scenario still runs, without it, as a server would. config.json is
+// checked at start and after each change. Throws std::runtime_error when the server folder cannot
+// be prepared (e.g. the library cannot be copied).
 Report RunScenario(const Scenario& scenario, const ServerFolder& folder, const RunOptions& options);
 
 }  // namespace tarnwick::sim

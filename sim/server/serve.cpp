@@ -17,6 +17,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/host/plugin_loader.h"
+#include "sim/server/config_check.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
 #include "sim/server/rcon_bridge.h"
@@ -88,6 +89,9 @@ class Server {
       folder_->WriteConfig(std::string(kExampleConfig));
       std::cout << "Wrote the example config to " << folder_->config_path().string() << "\n";
     }
+    const ConfigCheck config_check = CheckConfigFile(folder_->config_path());
+    std::cout << "Config check of config.json:\n";
+    PrintConfigCheck(config_check, std::cout, "  ");
 
     Host::Get().Reset(folder_->root().string(), /*log_to_stdout=*/true);
     Game::Get().Reset();
@@ -101,8 +105,11 @@ class Server {
     if (loader_.Load(library.string(), &error)) {
       std::cout << "Plugin loaded from " << library.string() << "\n";
     } else {
-      std::cout << "The plugin FAILED to load: " << error
-                << " (the server runs on without it; fix config.json and restart)\n";
+      const std::string blocker = LoadBlocker(config_check);
+      std::cout << "The plugin did not load: "
+                << (blocker.empty() ? "its attach failed (the lines above say why)" : blocker)
+                << "\n  host: " << error
+                << "\n  The server runs on without it; fix config.json and restart.\n";
     }
 
     const std::uint64_t seed =

@@ -14,7 +14,6 @@ namespace Tarnwick {
 
 namespace {
 
-constexpr const char* kGroup = "DroppedEggs";
 constexpr auto kSearchGroup = static_cast<EServerOctreeGroup::Type>(9);
 
 // A dropped item that holds an egg that would hatch a creature.
@@ -33,9 +32,14 @@ bool IsCountedEgg(AActor* actor) {
 bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!dino) return false;
   if (!Game::Read(dino, Game::kBaseEggClass)) return false;
-  if (!ReadGroupSetting(kGroup, "LimitDroppedEggCount", false)) return false;
-  const std::int32_t maximum = ReadGroupSetting(kGroup, "MaxDroppedEggsNearby", std::int32_t{-1});
-  const float range = ReadGroupSetting(kGroup, "CheckForEggsRange", 0.0f);
+  if (!ReadGroupSetting(Keys::kDroppedEggs, Keys::kLimitDroppedEggCount,
+                        Defaults::kLimitDroppedEggCount)) {
+    return false;
+  }
+  const std::int32_t maximum = ReadGroupSetting(Keys::kDroppedEggs, Keys::kMaxDroppedEggsNearby,
+                                                Defaults::kMaxDroppedEggsNearby);
+  const float range =
+      ReadGroupSetting(Keys::kDroppedEggs, Keys::kCheckForEggsRange, Defaults::kCheckForEggsRange);
   USceneComponent* root = Game::Read(dino, Game::kRootComponent);
   if (!root) return false;  // no location to search around: let the mating proceed
   const FVector location = Game::Read(root, Game::kRelativeLocation);

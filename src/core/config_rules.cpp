@@ -113,15 +113,16 @@ std::vector<std::string> FindConfigProblems(const json& document) {
       (list.*check)(value, where);
     };
   };
-  IfPresent(document, "IntervalToKill", "", as(&ProblemList::Int32));
-  IfPresent(document, "KillEvenIfAdultDino", "", as(&ProblemList::Bool));
-  IfPresent(document, "IgnoreDinos", "", as(&ProblemList::StringList));
-  IfPresent(document, "KillInsteadOfDestroy", "", as(&ProblemList::Bool));
-  IfPresent(document, "DroppedEggs", "", [&](const json& group, const std::string& where) {
+  IfPresent(document, Keys::kIntervalToKill, "", as(&ProblemList::Int32));
+  IfPresent(document, Keys::kKillEvenIfAdultDino, "", as(&ProblemList::Bool));
+  IfPresent(document, Keys::kIgnoreDinos, "", as(&ProblemList::StringList));
+  IfPresent(document, Keys::kKillInsteadOfDestroy, "", as(&ProblemList::Bool));
+  IfPresent(document, Keys::kDroppedEggs, "", [&](const json& group, const std::string& where) {
     if (!group.is_object()) return list.Add(where, TypeFault("object", group));
-    IfPresent(group, "LimitDroppedEggCount", "DroppedEggs.", as(&ProblemList::Bool));
-    IfPresent(group, "MaxDroppedEggsNearby", "DroppedEggs.", as(&ProblemList::Int32));
-    IfPresent(group, "CheckForEggsRange", "DroppedEggs.", as(&ProblemList::Float));
+    const std::string prefix = where + ".";
+    IfPresent(group, Keys::kLimitDroppedEggCount, prefix, as(&ProblemList::Bool));
+    IfPresent(group, Keys::kMaxDroppedEggsNearby, prefix, as(&ProblemList::Int32));
+    IfPresent(group, Keys::kCheckForEggsRange, prefix, as(&ProblemList::Float));
   });
   return list.Take();
 }

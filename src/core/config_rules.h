@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/core/config_keys.h"
+
 namespace Tarnwick {
 
 // Reads one JSON value from the file at `path` (a UTF-8 byte-order mark is skipped; text after

@@ -21,7 +21,8 @@ void ScheduleCheck(APrimalDinoCharacter* dino) {
   TWeakObjectPtr<APrimalDinoCharacter> weak_dino;
   Tarnwick::Game::Call(Tarnwick::Game::kWeakAssign, &weak_dino, dino);
   Helper::Timer& timer = Helper::Timer::Get();
-  const std::int32_t interval = Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300});
+  const std::int32_t interval =
+      Tarnwick::ReadSetting(Tarnwick::Keys::kIntervalToKill, Tarnwick::Defaults::kIntervalToKill);
   timer.Schedule(&RunCheck, interval, weak_dino);
 }
 

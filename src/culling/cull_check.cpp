@@ -1,9 +1,9 @@
 #include "src/culling/cull_check.h"
 
-#include <algorithm>
 #include <string>
 
 #include "src/core/config.h"
+#include "src/culling/blueprint_path.h"
 #include "src/host/game_members.h"
 #include "src/host/utf16.h"
 
@@ -13,13 +13,15 @@ void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
   APrimalDinoCharacter* dino = Game::Call(Game::kWeakGet, &weak_dino, false);
   if (!dino) return;
   if (Game::Call(Game::kIsDead, dino)) return;
-  if (!Tarnwick::ReadSetting("KillEvenIfAdultDino", false)) {
+  if (!Tarnwick::ReadSetting(Tarnwick::Keys::kKillEvenIfAdultDino,
+                             Tarnwick::Defaults::kKillEvenIfAdultDino)) {
     if (!Game::IsSet(dino, Game::kIsBaby)) return;
   }
   if (Game::Read(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (IsIgnoredDino(path)) return;
-  if (Tarnwick::ReadSetting("KillInsteadOfDestroy", false)) {
+  if (Tarnwick::ReadSetting(Tarnwick::Keys::kKillInsteadOfDestroy,
+                            Tarnwick::Defaults::kKillInsteadOfDestroy)) {
     Game::Call(Game::kSuicide, dino);
   } else {
     Game::Call(Game::kDestroy, dino, false, false);
@@ -31,17 +33,10 @@ FString BuildBlueprintPath(APrimalDinoCharacter* dino) {
   if (!dino_class) return FString();
   FString class_path;
   Game::Call(Game::kClassToStringReference, &class_path, dino_class);
-  const std::u16string_view full = class_path.View();
-  const std::size_t kept = full.size() >= 2 ? full.size() - 2 : 0;
-  std::u16string text;
-  text.reserve(kept + 12);
-  text += u"Blueprint'";
-  text += full.substr(0, kept);
-  text += u"'";
-  return FString(std::u16string_view(text));
+  return FString(std::u16string_view(Tarnwick::BlueprintPathText(class_path.View())));
 }
 
 bool IsIgnoredDino(const FString& blueprint_path) {
   const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8(blueprint_path.View());
-  return Tarnwick::StringListContains("IgnoreDinos", utf8);
+  return Tarnwick::StringListContains(Tarnwick::Keys::kIgnoreDinos, utf8);
 }

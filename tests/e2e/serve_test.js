@@ -268,6 +268,38 @@ async function withoutRconUntilEndOfInput() {
   }
 }
 
+// The config in the folder is checked at start, with the same warnings as `check`; a config that
+// is not JSON is named as the reason the plugin did not load, and the server runs on without it.
+async function checksTheConfigAtStart() {
+  const cases = [
+    { text: JSON.stringify({ IntervalTokill: 60 }),
+      expect: [/accepted by the plugin, 1 warning/,
+               /warning: key "IntervalTokill".*write "IntervalToKill"/, /Plugin loaded/] },
+    { text: '{\n  "IntervalToKill": 60,\n  x\n}',
+      expect: [/The plugin did not load: config\.json is not valid JSON \(line 3, column 3\)/,
+               /host: the plugin's attach reported failure/] },
+  ];
+  for (const { text, expect } of cases) {
+    const dir = path.join(tempDir(), 'server');
+    const configPath = path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json');
+    fs.mkdirSync(path.dirname(configPath), { recursive: true });
+    fs.writeFileSync(configPath, text);
+    const env = { ...process.env };
+    delete env.TARNWICK_RCON_PASSWORD;
+    const server = new Server(['--server-dir', dir, '--creatures', '10'], env);
+    try {
+      await server.waitFor(/Ready\./);
+      for (const pattern of expect) assert.match(server.output, pattern);
+      server.child.stdin.end();
+      const { code } = await server.exit();
+      assert.strictEqual(code, 0);
+    } finally {
+      server.kill();
+      fs.rmSync(path.dirname(dir), { recursive: true, force: true });
+    }
+  }
+}
+
 // SIGTERM stops the server cleanly, detaching the plugin; its temporary folder goes.
 async function stopsOnSigterm() {
   const server = new Server(['--creatures', '50', '--rcon-port', '0'],
@@ -289,7 +321,7 @@ async function stopsOnSigterm() {
 }
 
 async function main() {
-  const tests = [withRcon, withoutRconUntilEndOfInput, stopsOnSigterm];
+  const tests = [withRcon, withoutRconUntilEndOfInput, checksTheConfigAtStart, stopsOnSigterm];
   let failed = 0;
   for (const test of tests) {
     try {

@@ -10,7 +10,9 @@
 // nothing left behind and the game allocator holds no live block. Resident memory is sampled
 // every simulated hour and must not keep growing once the population is steady.
 //
-//   tarnwick-soak [--creatures N] [--hours H] [--seed S] [--plugin PATH]
+//   tarnwick-soak [--creatures N] [--hours H] [--seed S] [--plugin PATH] | --help | --version
+//
+// Exit status: 0 every check held, 1 a check failed, 2 a usage error.
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -23,6 +25,7 @@
 #include <unistd.h>
 #endif
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <queue>
 #include <random>
 #include <string>
@@ -87,29 +91,27 @@ struct Options {
   std::string plugin = TW_PLUGIN_PATH;
 };
 
-Options Parse(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    const std::string value = argv[i + 1];
-    if (flag == "--creatures") {
-      options.creatures = std::stoll(value);
-    } else if (flag == "--hours") {
-      options.hours = std::stoi(value);
-    } else if (flag == "--seed") {
-      options.seed = static_cast<unsigned>(std::stoul(value));
-    } else if (flag == "--plugin") {
-      options.plugin = value;
-    } else {
-      std::fprintf(stderr, "unknown option %s\n", flag.c_str());
-      std::exit(2);
-    }
+// Returns the exit status for --help (0) or a usage error (2), or nothing to go on.
+std::optional<int> Parse(int argc, char** argv, Options& options) {
+  CLI::App app{"tarnwick-soak: the real plugin under a generated population for simulated hours",
+               "tarnwick-soak"};
+  app.set_version_flag("--version", std::string("tarnwick-soak ") + TW_VERSION);
+  app.add_option("--creatures", options.creatures, "Creatures that begin play over the run")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{1'000'000'000}));
+  app.add_option("--hours", options.hours, "Simulated hours")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 24 * 365));
+  app.add_option("--seed", options.seed, "Seed of the population")->capture_default_str();
+  app.add_option("--plugin", options.plugin, "The plugin library to load")->capture_default_str();
+  app.footer("More: README.md (make soak)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : 2;
   }
-  if (options.creatures < 0 || options.hours < 1) {
-    std::fprintf(stderr, "--creatures must be >= 0 and --hours >= 1\n");
-    std::exit(2);
-  }
-  return options;
+  return std::nullopt;
 }
 
 #ifdef _WIN32
@@ -454,4 +456,8 @@ int Soak::Run() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Soak(Parse(argc, argv)).Run(); }
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
+  return Soak(std::move(options)).Run();
+}

@@ -1,0 +1,153 @@
+#include "sim/server/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <string>
+
+#include "sim/server/config_check.h"
+#include "sim/server/config_lint.h"
+#include "sim/server/run_command.h"
+#include "sim/server/serve.h"
+#include "sim/server/server_folder.h"
+
+namespace tarnwick::sim {
+
+namespace {
+
+constexpr const char* kProgram = "tarnwick-sim";
+constexpr int kUsageError = 2;
+constexpr const char* kMore = "More: docs/simulator.md";
+constexpr std::array<const char*, 3> kCommands = {"check", "run", "serve"};
+
+std::string CommandList() {
+  std::string list;
+  for (const char* command : kCommands) list += (list.empty() ? "" : ", ") + std::string(command);
+  return list;
+}
+
+void UsageHint(std::ostream& err) {
+  err << "Run '" << kProgram << " --help' or '" << kProgram << " COMMAND --help' for usage.\n";
+}
+
+// A first argument that is no option and no command: the nearest command, if one is close.
+bool RefuseUnknownCommand(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  const std::string given = argv[1];
+  if (std::find(kCommands.begin(), kCommands.end(), given) != kCommands.end()) return false;
+  const char* nearest =
+      *std::min_element(kCommands.begin(), kCommands.end(), [&given](const char* a, const char* b) {
+        return EditDistance(given, a) < EditDistance(given, b);
+      });
+  std::cerr << kProgram << ": unknown command \"" << given << "\"";
+  if (EditDistance(given, nearest) <= 2 || std::string(nearest).rfind(given, 0) == 0) {
+    std::cerr << "; did you mean \"" << nearest << "\"?\n";
+  } else {
+    std::cerr << "; the commands are " << CommandList() << "\n";
+  }
+  UsageHint(std::cerr);
+  return true;
+}
+
+// Every option of `run`, in one place.
+void AddRunOptions(CLI::App& run, RunArguments& a) {
+  run.add_option("SCENARIO", a.scenario, "The scenario file (JSON)")->required();
+  run.add_option("--server-dir", a.server_dir,
+                 "Server folder, created if missing and kept (default: a temporary one, removed "
+                 "afterwards)");
+  run.add_option("--report", a.report, "Write the JSON report to this file");
+  run.add_option("--config", a.config,
+                 "Use this file as the plugin's config.json, in place of the scenario's config");
+}
+
+// Every option of `serve`, in one place. The port goes through `rcon_port` so that a value out
+// of range is refused with the range, not as a failed conversion.
+void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port) {
+  rcon_port = options.rcon_port;
+  serve.add_option("--server-dir", options.server_dir,
+                   "Server folder, created if missing and kept (default: a temporary one, "
+                   "removed at exit)");
+  serve.add_option("--creatures", options.creatures, "Population size to keep the world near")
+      ->capture_default_str()
+      ->check(CLI::Range(std::size_t{0}, std::size_t{1'000'000}));
+  serve.add_option("--seed", options.seed, "Seed of the population (default: from the clock)");
+  serve.add_option("--rcon-port", rcon_port, "RCON port on 127.0.0.1; 0 picks a free one")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 65535u));
+  serve.add_option("--rcon-password-file", options.rcon_password_file,
+                   "File whose first line is RCON's admin password (else "
+                   "TARNWICK_RCON_PASSWORD; without one, RCON stays off)");
+  serve
+      .add_option("--rcon-ban-seconds", options.rcon_ban_seconds,
+                  "How long an address is refused after 10 failed RCON logins within 30 s")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{86400}));
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  if (RefuseUnknownCommand(argc, argv)) return kUsageError;
+
+  CLI::App app{"tarnwick-sim: a simulated ARK dedicated server that loads the real Tarnwick plugin",
+               kProgram};
+  app.set_version_flag("--version", std::string(kProgram) + " " + TW_VERSION);
+  app.require_subcommand(1);
+  app.footer(kMore);
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string(kProgram) + ": " + error.what() + "\n";
+  });
+
+  CLI::App* check = app.add_subcommand(
+      "check", "Judge a config.json as the plugin does (the code tw.reload runs), then lint it");
+  std::string config_file;
+  bool strict = false;
+  check->add_option("CONFIG", config_file, "The config.json to check")->required();
+  check->add_flag("--strict", strict, "Exit 1 on any warning, too");
+  check->footer(
+      "Exit status: 0 accepted (warnings are printed), 1 the plugin would refuse it (or a "
+      "warning under --strict), 2 bad command line or unreadable file.\n" +
+      std::string(kMore));
+
+  CLI::App* run = app.add_subcommand(
+      "run", "Play a scenario on a virtual clock against the plugin and print what happened");
+  RunArguments run_arguments;
+  AddRunOptions(*run, run_arguments);
+  run->footer(
+      "Exit status: 0 ran with the plugin loaded, 1 the server could not run, 2 bad command line, "
+      "malformed scenario or unreadable --config file, 3 the plugin did not load.\n" +
+      std::string(kMore));
+
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Run a live simulated server: a population, the console on stdin, RCON on loopback");
+  ServeOptions serve_options;
+  unsigned rcon_port = 0;
+  AddServeOptions(*serve, serve_options, rcon_port);
+  serve->footer(kMore);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);  // prints help, the version or the error
+    if (status == 0) return 0;
+    UsageHint(std::cerr);
+    return kUsageError;
+  }
+
+  if (check->parsed()) return RunCheckCommand(config_file, strict, std::cout, std::cerr);
+  if (run->parsed()) {
+    run_arguments.plugin_library = FindPluginLibrary(argv[0]);
+    return RunCommand(run_arguments);
+  }
+  serve_options.rcon_port = static_cast<std::uint16_t>(rcon_port);
+  serve_options.plugin_library = FindPluginLibrary(argv[0]);
+  if (!std::filesystem::exists(serve_options.plugin_library)) {
+    std::cerr << kProgram << ": no plugin library at " << serve_options.plugin_library.string()
+              << "\n";
+    return 1;
+  }
+  return Serve(serve_options);
+}
+
+}  // namespace tarnwick::sim

@@ -1,0 +1,269 @@
+// `tarnwick-sim check`, run as a process on small config files: the exit status, the key or entry
+// each warning or refusal names, what it says to write instead, and how many warnings there are
+// (so that a clean setting is never warned about in passing).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw_test::Outcome;
+using tw_test::RunSim;
+using tw_test::Scratch;
+
+constexpr const char* kDodoClass =
+    "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
+constexpr const char* kDodoPath =
+    "Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'";
+
+struct CheckCase {
+  const char* name;
+  std::optional<std::string> text;  // none: no file at all
+  int exit_code;
+  int warnings;                     // lines that start a warning
+  std::vector<std::string> output;  // each must appear
+  std::vector<std::string> args = {};
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Ignore(const std::string& entry) { return R"({"IgnoreDinos": [")" + entry + R"("]})"; }
+
+const std::string kGateOn = R"("LimitDroppedEggCount": true)";
+
+const CheckCase kCases[] = {
+    {"Clean",
+     R"({"IntervalToKill": 600, "KillEvenIfAdultDino": false, "KillInsteadOfDestroy": true,
+         "IgnoreDinos": [")" +
+         std::string(kDodoPath) + R"("],
+         "DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 3,
+                         "CheckForEggsRange": 1500.0}})",
+     0,
+     0,
+     {"accepted by the plugin, no warnings"}},
+    {"GateOffAndRangeLeftReadyIsClean",
+     R"({"DroppedEggs": {"LimitDroppedEggCount": false, "MaxDroppedEggsNearby": -1}})",
+     0,
+     0,
+     {}},
+    // Unknown keys, with the key most likely meant.
+    {"KeyInOtherCase",
+     R"({"IntervalTokill": 600})",
+     0,
+     1,
+     {R"(key "IntervalTokill")", "case-sensitive", R"(write "IntervalToKill")"}},
+    {"KeyMisspelt",
+     R"({"KillInsteadOfDestory": true})",
+     0,
+     1,
+     {R"(key "KillInsteadOfDestory")", R"(did you mean "KillInsteadOfDestroy"?)"}},
+    {"GroupKeyDotted",
+     R"({"DroppedEggs.MaxDroppedEggsNearby": 3})",
+     0,
+     1,
+     {R"(key "DroppedEggs.MaxDroppedEggsNearby")",
+      R"(write "MaxDroppedEggsNearby" inside the "DroppedEggs" object)"}},
+    {"GroupKeyFlattened",
+     R"({"CheckForEggsRange": 800})",
+     0,
+     1,
+     {R"(key "CheckForEggsRange": the plugin never reads it at the top level)",
+      R"(write "CheckForEggsRange" inside "DroppedEggs")"}},
+    {"TopKeyInsideGroup",
+     R"({"DroppedEggs": {"IntervalToKill": 60}})",
+     0,
+     1,
+     {R"(key "IntervalToKill" in DroppedEggs)", "at the top level"}},
+    {"GroupKeyMisspeltInGroup",
+     R"({"DroppedEggs": {"MaxDropedEggsNearby": 3}})",
+     0,
+     1,
+     {R"(key "MaxDropedEggsNearby" in DroppedEggs)", R"(did you mean "MaxDroppedEggsNearby"?)"}},
+    {"KeyFarFromAny",
+     R"({"Comment": "tuned for the weekend"})",
+     0,
+     1,
+     {R"(key "Comment")", "IntervalToKill, KillEvenIfAdultDino, IgnoreDinos"}},
+    // IgnoreDinos entries that can never equal a path the plugin builds.
+    {"IgnoreClassName",
+     Ignore("Blueprint'" + std::string(kDodoClass) + "'"),
+     0,
+     1,
+     {"IgnoreDinos[0]", "ends in _C", "write " + std::string(kDodoPath)}},
+    {"IgnoreBareClassPath",
+     Ignore(kDodoClass),
+     0,
+     1,
+     {"IgnoreDinos[0]", "write " + std::string(kDodoPath)}},
+    {"IgnoreBareTrimmedPath",
+     Ignore("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP"),
+     0,
+     1,
+     {"is not of the form Blueprint'...'", "write " + std::string(kDodoPath)}},
+    {"IgnoreOtherWrapper",
+     Ignore("BlueprintGeneratedClass'" + std::string(kDodoClass) + "'"),
+     0,
+     1,
+     {"is not of the form", "write " + std::string(kDodoPath)}},
+    {"IgnoreBlanks",
+     Ignore(" " + std::string(kDodoPath) + "\\t"),
+     0,
+     1,
+     {"has blanks before or after", "write " + std::string(kDodoPath)}},
+    {"IgnoreDuplicate",
+     R"({"IgnoreDinos": [")" + std::string(kDodoPath) + R"(", ")" + kDodoPath + R"("]})",
+     0,
+     1,
+     {"IgnoreDinos[1]", "the same as IgnoreDinos[0]"}},
+    {"IgnoreFixedAlreadyListed",
+     R"({"IgnoreDinos": [")" + std::string(kDodoPath) + R"(", ")" + kDodoClass + R"("]})",
+     0,
+     1,
+     {"IgnoreDinos[1]", "IgnoreDinos[0] already holds the right path"}},
+    {"IgnoreNameOnly",
+     Ignore("Dodo"),
+     0,
+     1,
+     {R"(IgnoreDinos[0] "Dodo")", "write the whole blueprint path"}},
+    {"IgnoreEmpty", Ignore(""), 0, 1, {"IgnoreDinos[0]", "only a creature without a class"}},
+    // Numbers that do not do what they seem to.
+    {"IntervalZero",
+     R"({"IntervalToKill": 0})",
+     0,
+     1,
+     {"IntervalToKill: 0", "culled at the next timer tick"}},
+    {"IntervalNegative",
+     R"({"IntervalToKill": -300})",
+     0,
+     1,
+     {"IntervalToKill: -300", "next timer tick"}},
+    {"IntervalFraction",
+     R"({"IntervalToKill": 12.9})",
+     0,
+     1,
+     {"IntervalToKill: 12.9 is read as 12"}},
+    {"IntervalTrue", R"({"IntervalToKill": true})", 0, 1, {"IntervalToKill: true is read as 1"}},
+    {"MaxFraction",
+     R"({"DroppedEggs": {"MaxDroppedEggsNearby": 2.5}})",
+     0,
+     1,
+     {"DroppedEggs.MaxDroppedEggsNearby: 2.5 is read as 2"}},
+    // A gate switched on but off in effect, or one that refuses everything.
+    {"GateMaxMissing",
+     "{\"DroppedEggs\": {" + kGateOn + ", \"CheckForEggsRange\": 800}}",
+     0,
+     1,
+     {"DroppedEggs.MaxDroppedEggsNearby: missing, so the gate stays off"}},
+    {"GateRangeMissing",
+     "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3}}",
+     0,
+     1,
+     {"DroppedEggs.CheckForEggsRange: missing, so the gate stays off"}},
+    {"GateMaxMinusOne",
+     "{\"DroppedEggs\": {" + kGateOn +
+         ", \"MaxDroppedEggsNearby\": -1, \"CheckForEggsRange\": 800}}",
+     0,
+     1,
+     {"DroppedEggs.MaxDroppedEggsNearby: -1 keeps the gate off"}},
+    {"GateRangeZero",
+     "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3, \"CheckForEggsRange\": 0}}",
+     0,
+     1,
+     {"DroppedEggs.CheckForEggsRange: 0 keeps the gate off"}},
+    {"GateRangeNegative",
+     "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3, \"CheckForEggsRange\": -5}}",
+     0,
+     1,
+     {"DroppedEggs.CheckForEggsRange: -5 keeps the gate off"}},
+    {"GateMaxZero",
+     "{\"DroppedEggs\": {" + kGateOn +
+         ", \"MaxDroppedEggsNearby\": 0, \"CheckForEggsRange\": 800}}",
+     0,
+     1,
+     {"DroppedEggs.MaxDroppedEggsNearby: 0 refuses every mating"}},
+    // --strict: a warning fails the check; a clean file still passes.
+    {"StrictWarning", R"({"IntervalTokill": 600})", 1, 1, {"--strict"}, {"--strict"}},
+    {"StrictClean", R"({"IntervalToKill": 600})", 0, 0, {"no warnings"}, {"--strict"}},
+    // What the plugin refuses, in its own words.
+    {"NotJson",
+     "{\n  \"IntervalToKill\": 300,\n  x\n}",
+     1,
+     0,
+     {"config.json is not valid JSON (line 3, column 3)", "[json.exception.parse_error.101]",
+      "does not load"}},
+    {"Empty", "", 1, 0, {"config.json is not valid JSON (line 1, column 1)"}},
+    {"WrongType",
+     R"({"KillEvenIfAdultDino": 1})",
+     1,
+     0,
+     {"KillEvenIfAdultDino: type must be boolean, but is number", "Failed to reload config"}},
+    {"EntryNotString",
+     R"({"IgnoreDinos": [")" + std::string(kDodoPath) + R"(", 7]})",
+     1,
+     0,
+     {"IgnoreDinos[1]: type must be string, but is number"}},
+    {"OutOfRange",
+     R"({"IntervalToKill": 4294967296})",
+     1,
+     0,
+     {"IntervalToKill: 4294967296 is outside the signed 32-bit range"}},
+    {"GroupNotObject",
+     R"({"DroppedEggs": true})",
+     1,
+     0,
+     {"DroppedEggs: type must be object, but is boolean"}},
+    {"NotAnObject", "[1, 2]", 1, 0, {"config.json: type must be object, but is array"}},
+    {"RefusedAndWarned",
+     R"({"KillEvenIfAdultDino": "yes", "IntervalTokill": 5})",
+     1,
+     1,
+     {"KillEvenIfAdultDino: type must be boolean", R"(key "IntervalTokill")"}},
+    // A file that cannot be read is a usage error.
+    {"NoFile", std::nullopt, 2, 0, {"cannot read", "no such file"}},
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+class CheckCommandTest : public ::testing::TestWithParam<CheckCase> {};
+
+// The exit status says whether the plugin takes the file; the output names what is wrong.
+TEST_P(CheckCommandTest, ExitStatusAndNamedFault) {
+  const CheckCase& c = GetParam();
+  Scratch scratch;
+  const fs::path file = scratch.path() / "config.json";
+  if (c.text) std::ofstream(file, std::ios::binary) << *c.text;
+  std::vector<std::string> args = {"check", file.string()};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Outcome outcome = RunSim(args, scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
+  EXPECT_EQ(Occurrences(outcome.output, "warning: "), static_cast<std::size_t>(c.warnings))
+      << outcome.output;
+  for (const std::string& expected : c.output) {
+    EXPECT_NE(outcome.output.find(expected), std::string::npos) << "missing: " << expected << "\n"
+                                                                << outcome.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, CheckCommandTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder named as the file is a usage error too, not a refusal by the plugin.
+TEST(CheckCommand, FolderIsUnreadable) {
+  Scratch scratch;
+  const Outcome outcome = RunSim({"check", scratch.path().string()}, scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 2) << outcome.output;
+  EXPECT_NE(outcome.output.find("it is a folder"), std::string::npos) << outcome.output;
+}
+
+}  // namespace
