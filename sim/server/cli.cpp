@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kProgram = "tarnwick-sim";
 constexpr int kUsageError = 2;
-constexpr const char* kMore = "More: docs/simulator.md";
+constexpr const char* kMore = "More: docs/simulator.md\n";
 constexpr std::array<const char*, 3> kCommands = {"check", "run", "serve"};
 
 std::string CommandList() {
