@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev \
+DEBS := cmake make g++ pkg-config python3 libspdlog-dev libfmt-dev nlohmann-json3-dev \
         libgtest-dev libgmock-dev googletest libbenchmark-dev
 
 .PHONY: all deps build test demo bench clean e2e-deps sanitize fuzz fuzz-smoke fuzz-build soak

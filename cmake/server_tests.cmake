@@ -7,11 +7,7 @@ target_compile_definitions(server_e2e_tests PRIVATE
   TW_SIM_BINARY="$<TARGET_FILE:tarnwick-sim>"
   TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick>")
 add_dependencies(server_e2e_tests tarnwick-sim)
-if(COMMAND tw_add_wine_test)
-  tw_add_wine_test(server_e2e_tests)
-else()
-  gtest_discover_tests(server_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-endif()
+tw_register_gtests(server_e2e_tests)
 
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)
 # and by stdin. Linux only: node runs here, and it stops the server with POSIX signals.
