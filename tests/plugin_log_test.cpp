@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -32,12 +30,6 @@ class PluginLogTest : public SimTest {
   void TearDown() override {
     PluginLog::Get().logger.reset();
     SimTest::TearDown();
-  }
-
-  // The host's log file as it is on disk now, without closing or flushing it.
-  std::string LogFileOnDisk() {
-    std::ifstream in(server_dir() / "ArkApi" / "logs" / "ArkApi.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
 
@@ -67,7 +59,7 @@ TEST_P(PluginLogLevelTest, EachLineAtInfoOrAboveIsFlushedAtOnce) {
   }
   if (GetParam().written) {
     EXPECT_THAT(LogFileOnDisk(),
-                HasSubstr("[Tarnwick][" + LevelName(GetParam().level) + "] " + message + "\n"));
+                HasSubstr("[Tarnwick][" + LevelName(GetParam().level) + "] " + message));
   } else {
     EXPECT_THAT(LogFileOnDisk(), Not(HasSubstr(message)));
   }

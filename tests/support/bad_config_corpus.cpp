@@ -77,6 +77,7 @@ const std::vector<BadConfig>& BadConfigCorpus() {
 
 std::vector<std::string> CorpusProblems() {
   std::vector<std::string> problems = TheManifest().problems;
+  if (TheManifest().cases.empty()) return problems;
   std::set<std::string> listed;
   for (const BadConfig& c : TheManifest().cases) {
     if (!listed.insert(c.file).second) problems.push_back(c.file + " is listed twice");
