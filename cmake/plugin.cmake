@@ -101,3 +101,4 @@ target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE 
 # The production clock, built on its own so that tests can exercise it.
 add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)
 target_include_directories(tw_crt_clock PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_crt_clock PRIVATE tw_warnings)

@@ -37,7 +37,8 @@ function(tw_register_gtests target)
 endfunction()
 
 add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
-target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty)
+target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
+  PRIVATE tw_warnings)
 target_compile_definitions(tw_test_support PUBLIC
   TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
   TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>"
@@ -68,5 +69,5 @@ tw_register_gtests(core_tests)
 
 # The production clock, in a binary of its own (the others link the simulation's clock).
 add_executable(crt_clock_test tests/crt_clock_test.cpp)
-target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main)
+target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main tw_warnings)
 tw_register_gtests(crt_clock_test)

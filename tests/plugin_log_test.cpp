@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "tests/support/sim_test.h"
@@ -127,10 +126,8 @@ TEST_F(PluginLogTest, StampIsLocalTimeNotUtc) {
 
   const auto lines = host().recording().lines();
   ASSERT_EQ(lines.size(), 1u);
-  const std::regex form(R"(^(\d\d/\d\d/\d\d \d\d:\d\d) \[Tarnwick\]\[critical\] stamped$)");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(lines[0], match, form)) << lines[0];
-  const std::string stamp = match[1].str();
+  const std::string stamp = lines[0].substr(0, Stamp(before, true).size());
+  EXPECT_EQ(lines[0].substr(stamp.size()), " [Tarnwick][critical] stamped");
   EXPECT_TRUE(stamp == Stamp(before, true) || stamp == Stamp(after, true))
       << stamp << " is not local time " << Stamp(before, true);
   EXPECT_NE(stamp, Stamp(before, false)) << "UTC";
