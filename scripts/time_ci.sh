@@ -56,14 +56,24 @@ stage() {
   printf "%-15s rc=%d %5.0f s\n" "$name" $rc "$seconds" >>"$log"
 }
 
+# An older tree without the build-only targets gets the same steps spelled out (the Windows
+# build) or timed as one stage (sanitize).
+has_target() { make -n "$1" >/dev/null 2>&1; }
+
 # make test
 stage linux-build make build JOBS="$jobs"
 stage e2e-deps make e2e-deps
 stage linux-ctest ctest --test-dir build --output-on-failure -j"$jobs"
-stage win-build make build-windows JOBS="$jobs"
+if has_target build-windows; then
+  stage win-build make build-windows JOBS="$jobs"
+else
+  stage win-build sh -c "make deps-windows && cmake -S . -B build-win \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTW_LINUX_SIM=$PWD/build/tarnwick-sim && cmake --build build-win -j$jobs"
+fi
 stage win-ctest ctest --test-dir build-win --output-on-failure -j"$jobs"
 # make sanitize
-stage sanitize-build make sanitize-build JOBS="$jobs"
+has_target sanitize-build && stage sanitize-build make sanitize-build JOBS="$jobs"
 stage sanitize-ctest make sanitize JOBS="$jobs"
 # make fuzz-smoke
 stage fuzz-build make fuzz-build JOBS="$jobs"
