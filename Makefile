@@ -5,17 +5,26 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-DEBS := cmake make g++ pkg-config libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev \
+# CI (CI=true, as CI services set it) fails on any warning in our code and keeps only line tables
+# for debug information (the same code, a third less compile time; see docs/development.md).
+# Every build directory below is configured with these.
+ifeq ($(CI),true)
+CI_CMAKE_FLAGS ?= -DTW_WARNINGS_AS_ERRORS=ON -DTW_DEBUG_INFO=lines
+endif
+
+# ccache is used by every build when installed (cmake/build_options.cmake).
+DEBS := cmake make g++ pkg-config python3 ccache libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev \
         libgtest-dev libgmock-dev googletest libbenchmark-dev
 
-.PHONY: all deps build test demo bench clean e2e-deps sanitize fuzz fuzz-smoke fuzz-build soak
+.PHONY: all deps build test demo bench clean e2e-deps sanitize sanitize-build fuzz fuzz-smoke \
+        fuzz-build soak
 
 # The Windows stage: the same project cross-built with mingw-w64, its tests run under wine.
 WIN_BUILD ?= build-win
 WIN_DEBS := mingw-w64 wine wine64
 WIN_CMAKE_FLAGS ?= -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: test-linux deps-windows test-windows package
+.PHONY: test-linux deps-windows build-windows test-windows package
 
 all: build
 
@@ -23,7 +32,7 @@ deps:
 	@scripts/deps.sh $(DEBS)
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(CI_CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
@@ -59,9 +68,12 @@ SANITIZERS ?= address,undefined
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DTW_SANITIZE=$(SANITIZERS) -DTW_BUILD_BENCH=OFF
+sanitize-build: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) $(CI_CMAKE_FLAGS) -DTW_SANITIZE=$(SANITIZERS) \
+	  -DTW_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+sanitize: sanitize-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS from its seed corpus in fuzz/corpus.
@@ -75,7 +87,7 @@ FUZZ_DEBS := clang libclang-rt-14-dev
 fuzz-build: deps
 	@scripts/deps.sh $(FUZZ_DEBS)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF
+	  -DTW_BUILD_TESTS=OFF -DTW_BUILD_BENCH=OFF $(CI_CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
@@ -94,15 +106,18 @@ deps-windows: deps
 	@scripts/deps.sh $(WIN_DEBS)
 
 $(WIN_BUILD)/CMakeCache.txt: | deps-windows
-	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) -DTW_LINUX_SIM=$(abspath $(BUILD))/tarnwick-sim
+	cmake -S . -B $(WIN_BUILD) $(WIN_CMAKE_FLAGS) $(CI_CMAKE_FLAGS) \
+	  -DTW_LINUX_SIM=$(abspath $(BUILD))/tarnwick-sim
 
 # Under `make test` the Windows stage runs after the Linux tests, with -j as well.
 ifneq ($(filter test,$(MAKECMDGOALS)),)
 test-windows: test-linux
 endif
-# The Linux build's tarnwick-sim is the reference the Windows one is compared with.
-test-windows: build deps-windows $(WIN_BUILD)/CMakeCache.txt
+build-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j$(JOBS)
+
+# The Linux build's tarnwick-sim is the reference the Windows one is compared with.
+test-windows: build build-windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS)
 
 # dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt.

@@ -46,33 +46,59 @@ if(WIN32)
   set_target_properties(tarnwick_host PROPERTIES PREFIX "" OUTPUT_NAME TarnwickHostSim)
 endif()
 
-# tw_add_plugin(NAME [DEFINES ...]): the plugin library, loadable by the simulated loader. Only
-# the entry point is exported; everything else binds inside the library, and (ELF) no unique
-# symbols keep it from being unloaded. A PE DLL binds inside itself and must resolve every symbol
-# at link time anyway, so the ELF flags have no Windows counterpart.
-function(tw_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "DEFINES" ${ARGN})
-  add_library(${name} SHARED ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES} src/core/entry.cpp
-    sim/host/clock_virtual.cpp)
+# The plugin's code is compiled once, the way the plugin library needs it: hidden symbols and
+# (ELF) no unique symbols, which keep a library from being unloaded. The product plugin, the probe
+# plugin and tw_plugin_core link the same objects; only the files that report their teardown in
+# the probe build (TW_TEARDOWN_PROBE) are compiled a second time for it.
+set(TW_PROBED_SOURCES src/core/config.cpp src/core/plugin_log.cpp src/timer/timer.cpp)
+set(TW_UNPROBED_SOURCES ${TW_PLUGIN_SOURCES})
+list(REMOVE_ITEM TW_UNPROBED_SOURCES ${TW_PROBED_SOURCES})
+
+function(tw_add_plugin_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINES" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
-    PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   if(NOT WIN32)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
-    target_link_options(${name} PRIVATE -Wl,-z,defs)
   endif()
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
 endfunction()
 
-tw_add_plugin(Tarnwick)
+tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES} ${TW_HOST_TYPE_SOURCES}
+  sim/host/clock_virtual.cpp)
+tw_add_plugin_objects(tw_plugin_probed_objects SOURCES ${TW_PROBED_SOURCES})
+tw_add_plugin_objects(tw_plugin_probe_objects SOURCES ${TW_PROBED_SOURCES}
+  DEFINES TW_TEARDOWN_PROBE)
+tw_add_plugin_objects(tw_plugin_entry_objects SOURCES src/core/entry.cpp)
+
+# tw_add_plugin(NAME OBJECTS ...): the plugin library, loadable by the simulated loader, from the
+# objects above. Only the entry point is exported; everything else binds inside the library,
+# spdlog's and fmt's copy (tw_spdlog) included. A PE DLL binds inside itself and must resolve every
+# symbol at link time anyway, so the ELF flags have no Windows counterpart.
+function(tw_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "OBJECTS" ${ARGN})
+  set(objects $<TARGET_OBJECTS:tw_plugin_entry_objects>)
+  foreach(library IN LISTS ARG_OBJECTS)
+    list(APPEND objects $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  add_library(${name} SHARED ${objects})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  if(NOT WIN32)
+    target_link_options(${name} PRIVATE -Wl,-z,defs -Wl,--exclude-libs,ALL)
+  endif()
+  target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
+endfunction()
+
+tw_add_plugin(Tarnwick OBJECTS tw_plugin_objects tw_plugin_probed_objects)
 # The same plugin, reporting the destruction of its process-wide objects to the host.
-tw_add_plugin(Tarnwick_probe DEFINES TW_TEARDOWN_PROBE)
+tw_add_plugin(Tarnwick_probe OBJECTS tw_plugin_objects tw_plugin_probe_objects)
 
 # The plugin's code as a static library, for tests that call its functions directly.
-add_library(tw_plugin_core STATIC ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES}
-  sim/host/clock_virtual.cpp)
+add_library(tw_plugin_core STATIC $<TARGET_OBJECTS:tw_plugin_objects>
+  $<TARGET_OBJECTS:tw_plugin_probed_objects>)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
 # The configuration file's rules alone, without the document or the host: the simulator's config
@@ -91,3 +117,4 @@ target_link_libraries(tw_blueprint_path PRIVATE tw_warnings)
 # The production clock, built on its own so that tests can exercise it.
 add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)
 target_include_directories(tw_crt_clock PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_crt_clock PRIVATE tw_warnings)

@@ -3,10 +3,15 @@
 add_executable(reliability_tests
   ${PROJECT_SOURCE_DIR}/tests/bad_config_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/fault_injection_test.cpp)
-target_compile_definitions(reliability_tests PRIVATE
-  TW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 target_link_libraries(reliability_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(reliability_tests)
+
+# The corpus in tests/data is what scripts/make_bad_configs.py writes, file for file.
+if(NOT WIN32)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME bad_config_corpus_current
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make_bad_configs.py --check)
+endif()
 
 add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
 target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"

@@ -19,11 +19,7 @@ add_executable(sim_cli_tests
 foreach(suite server_e2e_tests sim_cli_tests)
   target_link_libraries(${suite} PRIVATE tw_sim_process GTest::gtest_main
     nlohmann_json::nlohmann_json tw_warnings)
-  if(COMMAND tw_add_wine_test)
-    tw_add_wine_test(${suite})
-  else()
-    gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-  endif()
+  tw_register_gtests(${suite})
 endforeach()
 
 # The RCON server joined to the simulated host, with the real plugin, over loopback.

@@ -1,19 +1,48 @@
-# Test suites. Every test binary is registered with ctest test by test, except in the Windows
-# build: there each program is one test run under wine (a wine start costs about a second per
-# process; the program's own output names any failing case).
+# Test suites. Every GoogleTest program is registered with tw_register_gtests:
+#
+#   tw_register_gtests(TARGET [SHARDS n] [TIMEOUT seconds])
+#
+# The program runs whole, all its cases in one process (n processes with SHARDS n, each given
+# GoogleTest's GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), as ctest test TARGET (or TARGET:i/n).
+# Under `ctest --output-on-failure` its own output names every failing case ("[  FAILED  ]
+# Suite.Case") and, after a crash, the case it was running ("[ RUN      ] Suite.Case"). In the
+# Windows build each process runs under wine (tw_add_wine_test). A process per case, as
+# gtest_discover_tests registers them, cost more than the cases themselves: 723 processes took
+# 33 s for 11 s of tests, and under wine a second each.
 function(tw_register_gtests target)
-  if(COMMAND tw_add_wine_test)
-    tw_add_wine_test(${target})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS;TIMEOUT" "")
+  if(NOT arg_SHARDS)
+    set(arg_SHARDS 1)
   endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  foreach(index RANGE 1 ${arg_SHARDS})
+    set(name ${target})
+    if(arg_SHARDS GREATER 1)
+      set(name "${target}:${index}/${arg_SHARDS}")
+    endif()
+    if(COMMAND tw_add_wine_test)
+      tw_add_wine_test(${target} NAME ${name} TIMEOUT ${arg_TIMEOUT})
+    else()
+      add_test(NAME ${name} COMMAND ${target})
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    endif()
+    if(arg_SHARDS GREATER 1)
+      math(EXPR shard "${index} - 1")
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endif()
+  endforeach()
 endfunction()
 
-add_library(tw_test_support STATIC tests/support/sim_test.cpp)
-target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty)
+add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
+target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
+  PRIVATE tw_warnings)
 target_compile_definitions(tw_test_support PUBLIC
   TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
-  TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>")
+  TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>"
+  TW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 add_dependencies(tw_test_support Tarnwick Tarnwick_probe)
 
 # Tests that drive the real plugin library through the simulated loader.
@@ -29,9 +58,11 @@ tw_register_gtests(plugin_tests)
 
 # Tests that call the plugin's code directly (a static copy of it).
 add_executable(core_tests
+  tests/bad_config_read_test.cpp
   tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
+  tests/plugin_log_test.cpp
   tests/repeat_guard_test.cpp
   tests/timer_order_test.cpp
   tests/timer_test.cpp
@@ -41,5 +72,5 @@ tw_register_gtests(core_tests)
 
 # The production clock, in a binary of its own (the others link the simulation's clock).
 add_executable(crt_clock_test tests/crt_clock_test.cpp)
-target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main)
+target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main tw_warnings)
 tw_register_gtests(crt_clock_test)

@@ -7,11 +7,15 @@ refused for the wrong reason does not pass. The good configuration the corpus is
 written beside it as tests/data/good_config.json.
 
 Run from anywhere: python3 scripts/make_bad_configs.py
+With --check it writes nothing and fails on any difference between the files and the script
+(ctest runs it as bad_config_corpus_current).
 """
 
+import argparse
 import json
 import pathlib
 import shutil
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DATA = ROOT / "tests" / "data"
@@ -207,22 +211,61 @@ add("duplicate_key_last_wrong.json", GOOD.replace('"IntervalToKill": 60,', '"Int
     "IntervalToKill: type must be number, but is string")
 
 
-def main():
-    if OUT.exists():
-        shutil.rmtree(OUT)
-    OUT.mkdir(parents=True)
-    (DATA / "good_config.json").write_text(GOOD, encoding="utf-8")
+def expected_files():
+    """Every file the corpus consists of, by path, with its bytes."""
+    files = {DATA / "good_config.json": GOOD.encode("utf-8")}
     names = set()
     lines = []
     for name, data, expected in cases:
         assert name not in names, name
         assert "\t" not in expected and "\n" not in expected
         names.add(name)
-        (OUT / name).write_bytes(data)
+        files[OUT / name] = data
         lines.append(f"{name}\t{expected}\n")
-    (OUT / "manifest.tsv").write_text("".join(lines), encoding="utf-8")
+    files[OUT / "manifest.tsv"] = "".join(lines).encode("utf-8")
+    return files
+
+
+def check(files):
+    """Lists every difference between the corpus on disk and what this script writes."""
+    problems = []
+    for path, data in files.items():
+        where = path.relative_to(ROOT)
+        if not path.is_file():
+            problems.append(f"missing: {where}")
+        elif path.read_bytes() != data:
+            problems.append(f"differs: {where}")
+    if OUT.is_dir():
+        for path in sorted(OUT.iterdir()):
+            if path not in files:
+                problems.append(f"not written by the script: {path.relative_to(ROOT)}")
+    else:
+        problems.append(f"missing: {OUT.relative_to(ROOT)}/")
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} difference(s): run python3 scripts/make_bad_configs.py and commit "
+              "tests/data")
+        return 1
+    print(f"{len(cases)} bad configurations in {OUT.relative_to(ROOT)} match the script")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when the files on disk differ from the script's")
+    files = expected_files()
+    if parser.parse_args().check:
+        return check(files)
+    if OUT.exists():
+        shutil.rmtree(OUT)
+    OUT.mkdir(parents=True)
+    for path, data in files.items():
+        path.write_bytes(data)
     print(f"{len(cases)} bad configurations in {OUT.relative_to(ROOT)}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,60 +1,20 @@
-// The bad configuration corpus (tests/data/bad_configs, made by scripts/make_bad_configs.py)
-// against the real plugin: every file is refused by "tw.reload" on the console and over RCON,
-// the log says what is wrong with it, and the settings read before keep culling and gating.
+// The bad configuration corpus against the real plugin, one file of each refusal kind (every file
+// is refused by ReadConfig in bad_config_read_test.cpp): "tw.reload" on the console and over RCON
+// refuses it, the log says what is wrong with it, and the settings read before keep culling and
+// gating.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "tests/support/bad_config_corpus.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
 namespace {
 
 using ::testing::HasSubstr;
-
-const std::filesystem::path kDataDir = TW_TEST_DATA_DIR;
-// Stands for the case in which a directory takes the file's place.
-constexpr const char* kDirectoryCase = "<directory>";
-
-struct BadConfig {
-  std::string file;      // below bad_configs/, or kDirectoryCase
-  std::string expected;  // text the refusal's log line carries
-};
-void PrintTo(const BadConfig& c, std::ostream* os) { *os << c.file; }
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<BadConfig> Corpus() {
-  std::vector<BadConfig> corpus;
-  std::istringstream manifest(ReadBytes(kDataDir / "bad_configs" / "manifest.tsv"));
-  std::string line;
-  while (std::getline(manifest, line)) {
-    const auto tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    corpus.push_back({line.substr(0, tab), line.substr(tab + 1)});
-  }
-  corpus.push_back({kDirectoryCase, "Can't open config.json"});
-  return corpus;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<BadConfig>& info) {
-  std::string name =
-      info.param.file == kDirectoryCase ? "directory_in_place_of_file" : info.param.file;
-  if (name.ends_with(".json")) name.resize(name.size() - 5);
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-      '_');
-  return name;
-}
 
 // The good configuration (good_config.json): interval 60 s, killed rather than removed, the Rex
 // spared, and matings refused at two counted eggs within 800 units.
@@ -68,7 +28,7 @@ class BadConfigTest : public SimTest, public ::testing::WithParamInterface<BadCo
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    const std::string good = ReadBytes(kDataDir / "good_config.json");
+    const std::string good = ReadBytes(TestDataDir() / "good_config.json");
     ASSERT_FALSE(good.empty());
     WriteConfig(good);
     ASSERT_TRUE(LoadPlugin()) << load_error();
@@ -82,7 +42,7 @@ class BadConfigTest : public SimTest, public ::testing::WithParamInterface<BadCo
       std::filesystem::create_directory(ConfigPath());
       return;
     }
-    const std::filesystem::path source = kDataDir / "bad_configs" / GetParam().file;
+    const std::filesystem::path source = BadConfigDir() / GetParam().file;
     ASSERT_TRUE(std::filesystem::is_regular_file(source)) << source;
     std::filesystem::copy_file(source, ConfigPath());
   }
@@ -156,7 +116,8 @@ TEST_P(BadConfigTest, ReloadIsRefusedAndThePreviousSettingsStayInForce) {
   EXPECT_EQ(PluginLogLines().size(), 2u) << "a setting read failed after the refusal";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, BadConfigTest, ::testing::ValuesIn(Corpus()), CaseName);
+INSTANTIATE_TEST_SUITE_P(OnePerKind, BadConfigTest, ::testing::ValuesIn(OneCasePerRefusalKind()),
+                         CorpusCaseName);
 
 }  // namespace
 }  // namespace tw_test

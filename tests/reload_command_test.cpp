@@ -80,6 +80,7 @@ TEST_P(ReloadTest, ConsoleRepliesInColourAndLogsFailures) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, form)) << lines[0];
     EXPECT_THAT(match[1].str(), HasSubstr(c.log_detail));
+    EXPECT_THAT(LogFileOnDisk(), HasSubstr(lines[0])) << "the line was not flushed at once";
     // Refused: the settings read before stay in force.
     EXPECT_EQ(IntervalInForce(), 7);
   }

@@ -61,9 +61,18 @@ class Server {
     throw new Error(`timed out waiting for ${pattern}; output:\n${this.output}`);
   }
 
+  // The deadline is cleared once the server exited: a pending timer would keep node (and the
+  // test) running for the rest of WAIT_MS after the last check.
   async exit() {
-    const timer = sleep(WAIT_MS).then(() => { throw new Error(`no exit; output:\n${this.output}`); });
-    return Promise.race([this.exited, timer]);
+    let timer;
+    const deadline = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`no exit; output:\n${this.output}`)), WAIT_MS);
+    });
+    try {
+      return await Promise.race([this.exited, deadline]);
+    } finally {
+      clearTimeout(timer);
+    }
   }
 
   kill() { if (this.child.exitCode === null) this.child.kill('SIGKILL'); }

@@ -1,6 +1,7 @@
 #include "tests/support/sim_test.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "sim/host/clock.h"
@@ -68,6 +69,11 @@ std::vector<std::string> SimTest::PluginLogLines() {
     if (line.find("[Tarnwick]") != std::string::npos) lines.push_back(line);
   }
   return lines;
+}
+
+std::string SimTest::LogFileOnDisk() const {
+  std::ifstream in(server_dir_ / "ArkApi" / "logs" / "ArkApi.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 sim::CreatureSpec WildBaby(const std::string& name) {

@@ -49,6 +49,8 @@ class SimTest : public ::testing::Test {
   // The lines the host's sinks received (as formatted), and those from the plugin's logger.
   std::vector<std::string> LogLines() { return host().recording().lines(); }
   std::vector<std::string> PluginLogLines();
+  // The host's log file (ArkApi/logs/ArkApi.log) as it is on disk, neither flushed nor closed.
+  std::string LogFileOnDisk() const;
 
   // Skips the balance check in TearDown, for tests that leave the game's memory in a state they
   // check themselves.

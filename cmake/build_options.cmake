@@ -1,0 +1,28 @@
+# How everything is compiled, set before the first target: the compiler cache, the amount of debug
+# information, and whether warnings fail the build. CI (the Makefile, with CI=true) asks for
+# line tables and warnings as errors; a developer's build keeps full debug information.
+
+# ccache (Debian's, installed by `make deps`) whenever it is installed. A cold cache costs a few
+# per cent; a warm one turns each compile of an unchanged file into a copy. The cache lives
+# outside the tree (~/.cache/ccache), so a fresh clone in the same place finds it.
+option(TW_CCACHE "Compile through ccache when it is installed" ON)
+if(TW_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(TW_CCACHE_PROGRAM ccache)
+  if(TW_CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${TW_CCACHE_PROGRAM}")
+  endif()
+endif()
+
+# "full" keeps the build type's -g; "lines" keeps only line tables (-g1): backtraces and sanitizer
+# reports still name function, file and line, the code is the same, and a compile takes about a
+# third less time.
+set(TW_DEBUG_INFO "full" CACHE STRING "Debug information with -g: full, or lines (line tables)")
+set_property(CACHE TW_DEBUG_INFO PROPERTY STRINGS full lines)
+if(TW_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(NOT TW_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "TW_DEBUG_INFO must be full or lines, not ${TW_DEBUG_INFO}")
+endif()
+
+# Applies to our own code (tw_warnings), never to the libraries we build from their sources.
+option(TW_WARNINGS_AS_ERRORS "Fail the build on any warning in our own code" OFF)

@@ -1,0 +1,138 @@
+// The plugin's logger as CreatePluginLogger sets it up on the host's sinks: every line at info or
+// above reaches each sink flushed at once (the host's log file holds it on disk before the call
+// returns), lines below info are dropped, and the time stamp is local time.
+#include "src/core/plugin_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "tests/support/sim_test.h"
+
+namespace tw_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class PluginLogTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    Tarnwick::CreatePluginLogger();
+    ASSERT_NE(PluginLog::Get().logger, nullptr);
+  }
+  void TearDown() override {
+    PluginLog::Get().logger.reset();
+    SimTest::TearDown();
+  }
+};
+
+std::string LevelName(spdlog::level::level_enum level) {
+  const auto name = spdlog::level::to_string_view(level);
+  return std::string(name.data(), name.size());
+}
+
+struct LevelCase {
+  spdlog::level::level_enum level;
+  bool written;  // reaches the sinks, flushed
+};
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << LevelName(c.level); }
+
+class PluginLogLevelTest : public PluginLogTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(PluginLogLevelTest, EachLineAtInfoOrAboveIsFlushedAtOnce) {
+  const std::string message = "line at " + LevelName(GetParam().level);
+  for (int line = 1; line <= 2; ++line) {
+    const std::size_t lines_before = host().recording().lines().size();
+    const int flushes_before = host().recording().flushes();
+    PluginLog::Get().logger->log(GetParam().level, message);
+    const std::size_t written = GetParam().written ? 1 : 0;
+    EXPECT_EQ(host().recording().lines().size(), lines_before + written) << "line " << line;
+    EXPECT_EQ(host().recording().flushes(), flushes_before + static_cast<int>(written))
+        << "line " << line;
+  }
+  if (GetParam().written) {
+    EXPECT_THAT(LogFileOnDisk(),
+                HasSubstr("[Tarnwick][" + LevelName(GetParam().level) + "] " + message));
+  } else {
+    EXPECT_THAT(LogFileOnDisk(), Not(HasSubstr(message)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PluginLogLevelTest,
+                         ::testing::Values(LevelCase{spdlog::level::trace, false},
+                                           LevelCase{spdlog::level::debug, false},
+                                           LevelCase{spdlog::level::info, true},
+                                           LevelCase{spdlog::level::warn, true},
+                                           LevelCase{spdlog::level::err, true},
+                                           LevelCase{spdlog::level::critical, true}),
+                         [](const auto& info) { return LevelName(info.param.level); });
+
+// Sets the time zone of the process for one test, and puts the previous one back.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    Set(zone);
+  }
+  ~ScopedTimeZone() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  static void Set(const char* zone) {
+#if defined(_WIN32)
+    _putenv_s("TZ", zone ? zone : "");
+    _tzset();
+#else
+    if (zone) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+#endif
+  }
+  std::optional<std::string> old_;
+};
+
+// MM/DD/YY HH:MM of `when`, in local time or UTC.
+std::string Stamp(std::time_t when, bool local) {
+  std::tm parts{};
+#if defined(_WIN32)
+  local ? localtime_s(&parts, &when) : gmtime_s(&parts, &when);
+#else
+  local ? localtime_r(&when, &parts) : gmtime_r(&when, &parts);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%m/%d/%y %H:%M", &parts);
+  return text;
+}
+
+// Five and a half hours east of UTC, without summer time: every local stamp differs from the UTC
+// one, in the hours and in the minutes.
+TEST_F(PluginLogTest, StampIsLocalTimeNotUtc) {
+  ScopedTimeZone zone("TWT-05:30");
+  const std::time_t before = std::time(nullptr);
+  ASSERT_NE(Stamp(before, true), Stamp(before, false)) << "the time zone did not take effect";
+
+  PluginLog::Get().logger->critical("stamped");
+  const std::time_t after = std::time(nullptr);
+
+  const auto lines = host().recording().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string stamp = lines[0].substr(0, Stamp(before, true).size());
+  EXPECT_EQ(lines[0].substr(stamp.size()), " [Tarnwick][critical] stamped");
+  EXPECT_TRUE(stamp == Stamp(before, true) || stamp == Stamp(after, true))
+      << stamp << " is not local time " << Stamp(before, true);
+  EXPECT_NE(stamp, Stamp(before, false)) << "UTC";
+  EXPECT_NE(stamp, Stamp(after, false)) << "UTC";
+}
+
+}  // namespace
+}  // namespace tw_test
