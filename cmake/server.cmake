@@ -13,6 +13,7 @@ add_library(tw_server STATIC
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp
+  sim/server/report_series.cpp
   sim/server/run_command.cpp
   sim/server/scenario.cpp
   sim/server/scenario_runner.cpp
