@@ -10,6 +10,8 @@ add_library(tw_server STATIC
   sim/server/config_check.cpp
   sim/server/config_lint.cpp
   sim/server/console_input.cpp
+  sim/server/html_report.cpp
+  sim/server/html_text.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp
@@ -20,6 +22,7 @@ add_library(tw_server STATIC
   sim/server/serve.cpp
   sim/server/server_folder.cpp
   sim/server/status.cpp
+  sim/server/svg_chart.cpp
   sim/server/widen.cpp
   sim/server/world_life.cpp)
 target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
