@@ -52,3 +52,10 @@ endif()
 add_test(NAME serve_e2e
   COMMAND ${TW_NODE} ${PROJECT_SOURCE_DIR}/tests/e2e/serve_test.js $<TARGET_FILE:tarnwick-sim>)
 set_tests_properties(serve_e2e PROPERTIES TIMEOUT 120)
+
+# The HTML page of `run` opened in headless Chromium (Debian's chromium, driven by playwright-core
+# from tests/e2e; `make test` installs both). The screenshots go to html_report/ in the build.
+add_test(NAME html_report_e2e
+  COMMAND ${TW_NODE} ${PROJECT_SOURCE_DIR}/tests/e2e/html_report_test.js
+          $<TARGET_FILE:tarnwick-sim> ${PROJECT_BINARY_DIR}/html_report)
+set_tests_properties(html_report_e2e PROPERTIES TIMEOUT 120)
