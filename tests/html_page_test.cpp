@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,15 +18,10 @@ using tw_test::Outcome;
 using tw_test::ReadFile;
 using tw_test::RunSim;
 using tw_test::Scratch;
+using tw_test::WriteFile;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::string WriteFile(const Scratch& scratch, const std::string& name, const std::string& text) {
-  const fs::path path = scratch.path() / name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path.string();
 }
 
 // Markup in every kind of outside text the page shows: the description, a config file (that

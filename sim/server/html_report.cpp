@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <optional>
 #include <sstream>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -192,54 +191,52 @@ class Page {
     base.step = step;
     base.bucket_ends = Values(s.at("bucket_ends"));
 
-    Chart alive = base;
-    alive.id = "chart-alive";
-    alive.title = "Creatures alive";
-    alive.value_unit = "creatures";
-    alive.empty_text = "no creature alive in this run";
-    for (const auto& [key, label, colour] : {std::tuple{"wild_babies", "wild babies", "#D55E00"},
-                                             {"wild_adults", "wild adults", "#E69F00"},
-                                             {"tamed", "tamed", "#0072B2"}}) {
-      std::vector<std::int64_t> values = Values(s.at("alive").at(key));
-      const std::int64_t last = values.empty() ? 0 : values.back();
-      alive.series.push_back(
-          {key, std::string(label) + " (" + WithThousands(last) + " at the end)", colour, values});
-    }
-    Figure(alive, "Creatures alive at the end of each " + per +
-                      ": wild (the cull team) babies and adults, and tamed creatures of any team.");
-
-    Chart culls = base;
-    culls.kind = Chart::Kind::kStackedBars;
-    culls.id = "chart-culls";
-    culls.title = "Culls per " + per;
-    culls.value_unit = "culls per " + per;
-    culls.empty_text = "no cull in this run";
-    AddCounts(culls, s.at("culls"),
-              {{"destroy", "destroyed", "#D55E00"}, {"kill", "killed", "#56B4E9"}});
-    Figure(culls, "Creatures culled by Tarnwick in each " + per +
-                      ": removed from the world (destroy) or killed, the body left (kill).");
-
-    Chart matings = base;
-    matings.kind = Chart::Kind::kStackedBars;
-    matings.id = "chart-matings";
-    matings.title = "Matings per " + per;
-    matings.value_unit = "matings per " + per;
-    matings.empty_text = "no mating in this run";
-    AddCounts(matings, s.at("matings"),
-              {{"proceeded", "proceeded", "#009E73"}, {"refused", "refused", "#CC79A7"}});
-    Figure(matings, "Matings of each " + per +
-                        " that proceeded, or that Tarnwick refused for the eggs lying nearby.");
+    Figure(MakeChart(base, Chart::Kind::kLines, "chart-alive", "Creatures alive", "creatures",
+                     "no creature alive in this run", s.at("alive"),
+                     {{"wild_babies", "wild babies", "#D55E00"},
+                      {"wild_adults", "wild adults", "#E69F00"},
+                      {"tamed", "tamed", "#0072B2"}}),
+           "Creatures alive at the end of each " + per +
+               ": wild (the cull team) babies and adults, and tamed creatures of any team.");
+    Figure(MakeChart(base, Chart::Kind::kStackedBars, "chart-culls", "Culls per " + per,
+                     "culls per " + per, "no cull in this run", s.at("culls"),
+                     {{"destroy", "destroyed", "#D55E00"}, {"kill", "killed", "#56B4E9"}}),
+           "Creatures culled by Tarnwick in each " + per +
+               ": removed from the world (destroy) or killed, the body left (kill).");
+    Figure(MakeChart(base, Chart::Kind::kStackedBars, "chart-matings", "Matings per " + per,
+                     "matings per " + per, "no mating in this run", s.at("matings"),
+                     {{"proceeded", "proceeded", "#009E73"}, {"refused", "refused", "#CC79A7"}}),
+           "Matings of each " + per +
+               " that proceeded, or that Tarnwick refused for the eggs lying nearby.");
   }
 
-  static void AddCounts(
-      Chart& chart, const ordered_json& counts,
-      std::initializer_list<std::tuple<const char*, const char*, const char*>> series) {
-    for (const auto& [key, label, colour] : series) {
-      std::vector<std::int64_t> values = Values(counts.at(key));
-      chart.series.push_back({key,
-                              std::string(label) + " (" + WithThousands(Sum(values)) + " in all)",
-                              colour, values});
+  struct SeriesStyle {
+    const char* key;  // in the report's group
+    const char* label;
+    const char* colour;
+  };
+
+  // A chart of one group of the report's series. The legend gives each line's value at the end,
+  // each bar series' sum.
+  static Chart MakeChart(const Chart& base, Chart::Kind kind, const char* id, std::string title,
+                         std::string unit, const char* empty, const ordered_json& group,
+                         std::initializer_list<SeriesStyle> styles) {
+    Chart chart = base;
+    chart.kind = kind;
+    chart.id = id;
+    chart.title = std::move(title);
+    chart.value_unit = std::move(unit);
+    chart.empty_text = empty;
+    for (const SeriesStyle& style : styles) {
+      std::vector<std::int64_t> values = Values(group.at(style.key));
+      const bool lines = kind == Chart::Kind::kLines;
+      const std::int64_t shown = lines ? (values.empty() ? 0 : values.back()) : Sum(values);
+      chart.series.push_back({style.key,
+                              std::string(style.label) + " (" + WithThousands(shown) +
+                                  (lines ? " at the end)" : " in all)"),
+                              style.colour, std::move(values)});
     }
+    return chart;
   }
 
   void Figure(const Chart& chart, const std::string& caption) {
