@@ -95,8 +95,10 @@ function readChart(page, id) {
     for (const element of svg.querySelectorAll('.series')) {
       const key = element.getAttribute('data-series');
       const line = element.querySelector('polyline');
+      // Lines: [x, y] of each point. Bars: the height of each bar ("Mx,yVy2H..." a bar).
       series[key] = line
-        ? { points: line.getAttribute('points').trim().split(/\s+/).map((p) => p.split(',').map(Number)) }
+        ? { points: line.getAttribute('points').trim().split(/\s+/)
+          .map((p) => p.split(',').map(Number)) }
         : { bars: Array.from(element.getAttribute('d').matchAll(/M[-\d.]+,([-\d.]+)V([-\d.]+)/g))
           .map((m) => Number(m[1]) - Number(m[2])) };
     }
@@ -121,7 +123,8 @@ function checkChart(chart, shown, report) {
   const s = report.series;
   const buckets = s.bucket_ends.length;
   assert.ok(shown, `${chart.id}: not in the page`);
-  assert.ok(shown.width > 300 && shown.height > 100, `${chart.id}: drawn ${shown.width}x${shown.height}`);
+  assert.ok(shown.width > 300 && shown.height > 100,
+    `${chart.id}: drawn ${shown.width}x${shown.height}`);
   assert.strictEqual(shown.hover, buckets, `${chart.id}: one tooltip area a bucket`);
   assert.strictEqual(shown.axes.length, 2, `${chart.id}: both axes have a title`);
   // Pixels a unit, from the axis' first and last tick: each value is checked against the axis.
@@ -141,7 +144,8 @@ function checkChart(chart, shown, report) {
         assert.ok(near(zeroY - y, values[i]), `${chart.id}/${key}: bucket ${i} at y ${y} for ` +
           `${values[i]}`);
       });
-      assert.ok(shown.legend[key].includes(`${values[buckets - 1].toLocaleString('en-US')} at the end`),
+      const last = values[buckets - 1].toLocaleString('en-US');
+      assert.ok(shown.legend[key].includes(`${last} at the end`),
         `${chart.id}/${key}: legend ${shown.legend[key]}`);
     } else {
       const nonZero = values.filter((v) => v > 0);
