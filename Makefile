@@ -37,13 +37,16 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
-# node and npm for the end-to-end RCON clients (asked for by command, not by package, since a node
-# from another source may already provide them), then their npm packages, pinned by
-# tests/e2e/package-lock.json, installed again only when the lock file is newer than the install.
+# node and npm for the end-to-end tests (asked for by command, not by package, since a node from
+# another source may already provide them), then their npm packages (the RCON clients and
+# playwright-core), pinned by tests/e2e/package-lock.json, installed again only when the lock file
+# is newer than the install; and Debian's Chromium, with a font, for the HTML page's browser test.
 E2E_INSTALLED := tests/e2e/node_modules/.package-lock.json
+BROWSER_DEBS := chromium fonts-dejavu-core
 e2e-deps: deps
 	@command -v node >/dev/null && command -v npm >/dev/null || scripts/deps.sh nodejs npm
 	@[ $(E2E_INSTALLED) -nt tests/e2e/package-lock.json ] || npm ci --prefix tests/e2e
+	@scripts/deps.sh $(BROWSER_DEBS)
 
 test: test-linux test-windows
 

@@ -10,15 +10,19 @@ add_library(tw_server STATIC
   sim/server/config_check.cpp
   sim/server/config_lint.cpp
   sim/server/console_input.cpp
+  sim/server/html_report.cpp
+  sim/server/html_text.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp
+  sim/server/report_series.cpp
   sim/server/run_command.cpp
   sim/server/scenario.cpp
   sim/server/scenario_runner.cpp
   sim/server/serve.cpp
   sim/server/server_folder.cpp
   sim/server/status.cpp
+  sim/server/svg_chart.cpp
   sim/server/widen.cpp
   sim/server/world_life.cpp)
 target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}

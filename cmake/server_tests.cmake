@@ -10,17 +10,23 @@ target_link_libraries(tw_sim_process PRIVATE tw_warnings)
 add_dependencies(tw_sim_process tarnwick-sim)
 
 # server_e2e_tests: scenarios and their reports. sim_cli_tests: the command line, the config
-# check, and what `run` tells an admin about the config.
+# check, what `run` tells an admin about the config, and the HTML page of a run.
 add_executable(server_e2e_tests ${PROJECT_SOURCE_DIR}/tests/server_e2e_test.cpp)
 target_compile_definitions(server_e2e_tests PRIVATE TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick>")
 add_executable(sim_cli_tests
   ${PROJECT_SOURCE_DIR}/tests/config_check_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/html_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/sim_cli_test.cpp)
 foreach(suite server_e2e_tests sim_cli_tests)
   target_link_libraries(${suite} PRIVATE tw_sim_process GTest::gtest_main
     nlohmann_json::nlohmann_json tw_warnings)
   tw_register_gtests(${suite})
 endforeach()
+
+# The pieces of the report's HTML page, called directly.
+add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp)
+target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
+tw_register_gtests(html_report_tests)
 
 # The RCON server joined to the simulated host, with the real plugin, over loopback.
 add_executable(rcon_bridge_tests ${PROJECT_SOURCE_DIR}/tests/rcon_bridge_test.cpp)
@@ -42,3 +48,10 @@ endif()
 add_test(NAME serve_e2e
   COMMAND ${TW_NODE} ${PROJECT_SOURCE_DIR}/tests/e2e/serve_test.js $<TARGET_FILE:tarnwick-sim>)
 set_tests_properties(serve_e2e PROPERTIES TIMEOUT 120)
+
+# The HTML page of `run` opened in headless Chromium (Debian's chromium, driven by playwright-core
+# from tests/e2e; `make test` installs both). The screenshots go to html_report/ in the build.
+add_test(NAME html_report_e2e
+  COMMAND ${TW_NODE} ${PROJECT_SOURCE_DIR}/tests/e2e/html_report_test.js
+          $<TARGET_FILE:tarnwick-sim> ${PROJECT_BINARY_DIR}/html_report)
+set_tests_properties(html_report_e2e PROPERTIES TIMEOUT 120)

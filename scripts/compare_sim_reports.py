@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs each scenario through the Linux tarnwick-sim and the Windows one (under wine) and checks
 that both reports agree on everything the scenario decides: creatures, matings, chat, RCON
-replies, log lines, config checks, per-class counts, allocator, and the exit status. Only the wall
-time and the real-clock stamps of log lines ("written") may differ.
+replies, log lines, config checks, per-class counts, series over time, allocator, and the exit
+status. Only the wall time and the real-clock stamps of log lines ("written") may differ. The
+HTML pages of both runs (--html) must be the same text.
 
 usage: compare_sim_reports.py --source DIR --linux-sim PATH --wine-env PATH --prefix DIR
                               --windows-sim PATH SCENARIO...
@@ -63,13 +64,20 @@ def first_difference(a, b, path=""):
 REPORTED = {0, 3}
 
 
-def run(command, source, report):
-    done = subprocess.run(command + ["--report", report], cwd=source, capture_output=True,
-                          text=True, timeout=120)
+def run(command, source, report, page):
+    done = subprocess.run(command + ["--report", report, "--html", page], cwd=source,
+                          capture_output=True, text=True, timeout=120)
     if done.returncode not in REPORTED:
         sys.exit(f"FAILED ({done.returncode}): {' '.join(command)}\n{done.stdout}{done.stderr}")
-    with open(report, encoding="utf-8") as f:
-        return done.returncode, json.load(f)
+    with open(report, encoding="utf-8") as f, open(page, encoding="utf-8") as p:
+        return done.returncode, json.load(f), p.read()
+
+
+def first_different_line(a, b):
+    for number, (x, y) in enumerate(zip(a.splitlines(), b.splitlines()), 1):
+        if x != y:
+            return f"line {number}:\n  linux:   {x[:300]}\n  windows: {y[:300]}"
+    return None if a == b else "the length"
 
 
 def main():
@@ -84,15 +92,22 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
         for scenario in args.scenarios:
-            linux_status, linux = run([args.linux_sim, "run", scenario], args.source,
-                                      os.path.join(scratch, "linux.json"))
-            windows_status, windows = run(
+            linux_status, linux, linux_page = run(
+                [args.linux_sim, "run", scenario], args.source,
+                os.path.join(scratch, "linux.json"), os.path.join(scratch, "linux.html"))
+            windows_status, windows, windows_page = run(
                 [args.wine_env, args.prefix, "--", args.windows_sim, "run", scenario],
-                args.source, os.path.join(scratch, "windows.json"))
+                args.source, os.path.join(scratch, "windows.json"),
+                os.path.join(scratch, "windows.html"))
             linux, windows = strip(linux), without_library_path(strip(windows))
             difference = first_difference(linux, windows)
             if not difference and linux_status != windows_status:
                 difference = f"exit status {linux_status} vs {windows_status}"
+            if not difference:
+                page_difference = first_different_line(
+                    linux_page, without_library_path(windows_page))
+                if page_difference:
+                    difference = f"the HTML page, {page_difference}"
             if difference:
                 failures += 1
                 print(f"DIFFERENT {scenario}: first at {difference}\n"

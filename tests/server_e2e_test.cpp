@@ -104,6 +104,50 @@ TEST(ScenarioRun, SameScenarioSameReport) {
   EXPECT_EQ(WithoutWallClock(a), WithoutWallClock(b));
 }
 
+std::int64_t Sum(const json& values) {
+  std::int64_t sum = 0;
+  for (const json& v : values) sum += v.get<std::int64_t>();
+  return sum;
+}
+
+class SeriesTest : public ::testing::TestWithParam<std::string> {};
+
+// The report's series over time add up to its totals: every cull and mating lands in one bucket,
+// and the last bucket counts the creatures alive at the end.
+TEST_P(SeriesTest, AddUpToTheTotals) {
+  Scratch scratch;
+  const json report = RunForReport(GetParam(), scratch);
+  ASSERT_FALSE(report.is_null());
+  const json& series = report["series"];
+  const json& totals = report["totals"];
+  const std::size_t buckets = series["bucket_ends"].size();
+  ASSERT_GT(buckets, 0u);
+  EXPECT_EQ(series["bucket_ends"].back(), report["until"]);
+  for (const char* group : {"alive", "culls", "matings"}) {
+    for (const auto& [key, values] : series[group].items()) {
+      EXPECT_EQ(values.size(), buckets) << group << "/" << key;
+    }
+  }
+  EXPECT_EQ(Sum(series["culls"]["destroy"]), totals["culled_destroyed"].get<std::int64_t>());
+  EXPECT_EQ(Sum(series["culls"]["kill"]), totals["culled_killed"].get<std::int64_t>());
+  EXPECT_EQ(Sum(series["matings"]["proceeded"]), totals["matings_proceeded"].get<std::int64_t>());
+  EXPECT_EQ(Sum(series["matings"]["refused"]), totals["matings_refused"].get<std::int64_t>());
+  std::int64_t alive = 0;
+  for (const char* kind : {"wild_babies", "wild_adults", "tamed"}) {
+    alive += series["alive"][kind].back().get<std::int64_t>();
+  }
+  EXPECT_EQ(alive, totals["alive"].get<std::int64_t>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SeriesTest,
+                         ::testing::Values("examples/demo.json",
+                                           "tests/data/scenarios/determinism.json",
+                                           "tests/data/scenarios/reloads_and_unload.json"),
+                         [](const auto& info) {
+                           std::string name = info.param.substr(info.param.rfind('/') + 1);
+                           return name.substr(0, name.find('.'));
+                         });
+
 // Without --server-dir the run uses a temporary folder and removes it; with one, the folder
 // keeps the plugin, its config and the host's log.
 TEST(ScenarioRun, ServerFolderIsLaidOutAndTemporaryOneRemoved) {

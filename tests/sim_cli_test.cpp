@@ -22,6 +22,7 @@ using tw_test::Outcome;
 using tw_test::ReadFile;
 using tw_test::RunSim;
 using tw_test::Scratch;
+using tw_test::WriteFile;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -119,12 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- run: the plugin that did not load, --config, config checks, per-class counts ----
-
-std::string WriteFile(const Scratch& scratch, const std::string& name, const std::string& text) {
-  const fs::path path = scratch.path() / name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path.string();
-}
 
 struct RunResult {
   Outcome outcome;

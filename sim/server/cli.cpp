@@ -57,6 +57,9 @@ void AddRunOptions(CLI::App& run, RunArguments& a) {
                  "Server folder, created if missing and kept (default: a temporary one, removed "
                  "afterwards)");
   run.add_option("--report", a.report, "Write the JSON report to this file");
+  run.add_option("--html", a.html,
+                 "Write the report as an HTML page with charts to this file (self-contained: "
+                 "open it in any browser)");
   run.add_option("--config", a.config,
                  "Use this file as the plugin's config.json, in place of the scenario's config");
 }

@@ -1,7 +1,8 @@
 // tarnwick-sim: the simulated dedicated server.
 //
 //   tarnwick-sim check CONFIG.json [--strict]
-//   tarnwick-sim run SCENARIO.json [--server-dir DIR] [--report FILE] [--config FILE]
+//   tarnwick-sim run SCENARIO.json [--server-dir DIR] [--report FILE] [--html FILE]
+//                    [--config FILE]
 //   tarnwick-sim serve [--server-dir DIR] [--creatures N] [--seed S] [--rcon-port P]
 //                      [--rcon-password-file FILE] [--rcon-ban-seconds N]
 //   tarnwick-sim --version | --help | COMMAND --help

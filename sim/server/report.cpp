@@ -59,6 +59,8 @@ Counts Count(const Report& report) {
   return c;
 }
 
+}  // namespace
+
 std::string CalendarText(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm utc{};
@@ -72,7 +74,6 @@ std::string CalendarText(std::int64_t seconds) {
   return out.str();
 }
 
-// "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C" -> "Dodo".
 std::string ShortClass(const std::optional<std::string>& path) {
   if (!path) return "(no class)";
   std::string name = *path;
@@ -83,6 +84,8 @@ std::string ShortClass(const std::optional<std::string>& path) {
   }
   return name.empty() ? *path : name;
 }
+
+namespace {
 
 // A multi-line log message, its later lines indented under the first.
 std::string Indented(const std::string& text) {
@@ -349,6 +352,7 @@ ordered_json ReportToJson(const Report& report) {
                  {"rcon_replies", report.rcon_replies.size()},
                  {"log_lines", report.log.size()},
                  {"timer_ticks", report.ticks}};
+  j["series"] = report.series.ToJson();
   ordered_json timeline = ordered_json::array();
   for (const TimelineEntry& e : report.timeline)
     timeline.push_back({{"at", e.at}, {"text", e.text}});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/server/config_check.h"
+#include "sim/server/report_series.h"
 #include "src/host/game_types.h"
 
 namespace tarnwick::sim {
@@ -132,6 +133,7 @@ struct Report {
   std::vector<LogRecord> log;
   std::vector<LogRecord> host_log;
   std::vector<TimelineEntry> timeline;
+  ReportSeries series;  // counts over time, for charts
 
   std::size_t live_blocks = 0;
   std::size_t live_bytes = 0;
@@ -149,6 +151,11 @@ struct Report {
 const char* FateState(Fate fate);  // "alive", "dead" or "destroyed"
 const char* FateHow(Fate fate);    // "", "culled: destroyed", ...
 std::string ColorName(const ChatColor& color);
+// "2027-01-15 08:00:00 UTC".
+std::string CalendarText(std::int64_t seconds);
+// A class for people: "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C" ->
+// "Dodo"; "(no class)" for none.
+std::string ShortClass(const std::optional<std::string>& path);
 // "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
 std::string DescribeCreature(const CreatureRecord& record);
 

@@ -1,11 +1,13 @@
 #include "sim/server/run_command.h"
 
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "sim/host/host.h"
+#include "sim/server/html_report.h"
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
@@ -24,6 +26,20 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
+}
+
+// Writes `text` to `path` and says so; false, with a message, when it cannot.
+bool WriteOutput(const std::filesystem::path& path, const std::string& text, const char* what) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::cerr << "tarnwick-sim: cannot write the " << what << " to " << path.string() << "\n";
+    return false;
+  }
+  std::cout << static_cast<char>(std::toupper(static_cast<unsigned char>(what[0]))) << what + 1
+            << " written to " << path.string() << "\n";
+  return true;
 }
 
 }  // namespace
@@ -62,16 +78,19 @@ int RunCommand(const RunArguments& arguments) {
     ::sim::Host::Get().CloseLogs();
   }
   PrintSummary(report, std::cout);
-  if (arguments.report) {
-    std::ofstream out(*arguments.report, std::ios::binary | std::ios::trunc);
-    out << ReportToJson(report).dump(2) << "\n";
-    out.close();
-    if (!out) {
-      std::cerr << "tarnwick-sim: cannot write the report to " << arguments.report->string()
-                << "\n";
-      return 1;
+  if (arguments.report || arguments.html) {
+    const nlohmann::ordered_json json = ReportToJson(report);
+    bool written = true;
+    if (arguments.report) {
+      // Text the run met that is not UTF-8 (a config file in another encoding) is written with
+      // U+FFFD in place of the bytes that are not, so the rest of the report is not lost.
+      const std::string text =
+          json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+      written = WriteOutput(*arguments.report, text, "report") && written;
     }
-    std::cout << "Report written to " << arguments.report->string() << "\n";
+    if (arguments.html)
+      written = WriteOutput(*arguments.html, HtmlReport(json), "HTML page") && written;
+    if (!written) return 1;
   }
   if (!report.plugin_loaded) {
     std::cout.flush();

@@ -127,6 +127,7 @@ class Runner {
         Absorb();
       }
       Game::Get().CollectGarbage();
+      report_.series.EndOfSecond(now_);
     }
     now_ = scenario_.until;
     if (loader_.loaded()) Unload();
@@ -163,6 +164,7 @@ class Runner {
       if (record->fate == Fate::kAlive) {
         record->fate = destroyed ? Fate::kCulledDestroyed : Fate::kCulledKilled;
         record->fate_at = now_;
+        report_.series.Culled(now_, KindOf(record->team, record->baby), destroyed);
       }
       if (record->populated) {
         ++(destroyed ? populated_destroyed : populated_killed);
@@ -246,6 +248,7 @@ class Runner {
   void AddAndBeginPlay(const ::sim::CreatureSpec& spec, CreatureRecord record) {
     APrimalDinoCharacter* dino = Game::Get().Spawn(spec);
     record.weak = Game::Get().WeakOf(dino);
+    report_.series.Added(KindOf(record.team, record.baby));
     report_.creature_index.emplace(record.name, report_.creatures.size());
     report_.creatures.push_back(std::move(record));
     Game::Get().BeginPlay(dino);
@@ -294,6 +297,7 @@ class Runner {
     const std::string creature = a.creature.value_or("");
     const std::string partner = a.mate.value_or("");
     report_.matings.push_back({now_, creature, partner, ran});
+    report_.series.Mated(now_, ran);
     report_.Note(now_, "mating " + (creature.empty() ? "(none)" : creature) + " + " +
                            (partner.empty() ? "(none)" : partner) + ": " +
                            (ran ? "proceeded" : "REFUSED by Tarnwick"));
@@ -337,6 +341,7 @@ class Runner {
             APrimalDinoCharacter* dino = LiveCreature(a.name, event);
             if (!dino) return;
             CreatureRecord* record = report_.Find(a.name);
+            const CreatureKind was = KindOf(record->team, record->baby);
             std::string what;
             if (a.team) {
               dino->TargetingTeam = *a.team;
@@ -351,6 +356,9 @@ class Runner {
             if (a.location) {
               game.SetLocation(dino, *a.location);
               what += " at " + Location(*a.location);
+            }
+            if (record->fate == Fate::kAlive) {
+              report_.series.Changed(was, KindOf(record->team, record->baby));
             }
             report_.Note(now_, a.name + " is now" + what);
           } else if constexpr (std::is_same_v<A, DropItemAction>) {
@@ -392,6 +400,13 @@ class Runner {
         event.action);
   }
 
+  // A living creature leaves by the scenario's hand.
+  void Gone(CreatureRecord& record, Fate fate) {
+    record.fate = fate;
+    record.fate_at = now_;
+    report_.series.Gone(KindOf(record.team, record.baby));
+  }
+
   void ApplyNamed(const Event& event, const std::string& name) {
     Game& game = Game::Get();
     if (event.verb == "remove_item") {
@@ -412,12 +427,12 @@ class Runner {
       report_.Note(now_, name + " begins play again");
     } else if (event.verb == "die") {
       game.Kill(dino);
-      if (record->fate == Fate::kAlive) record->fate = Fate::kDied, record->fate_at = now_;
+      if (record->fate == Fate::kAlive) Gone(*record, Fate::kDied);
       report_.Note(now_, name + " dies");
     } else if (event.verb == "destroy") {
       game.DestroyActor(dino);
       // A creature that already died keeps how and when it died.
-      if (record->fate == Fate::kAlive) record->fate = Fate::kDestroyed, record->fate_at = now_;
+      if (record->fate == Fate::kAlive) Gone(*record, Fate::kDestroyed);
       report_.Note(now_, name + " is removed from the world");
     }
   }
@@ -445,6 +460,7 @@ Report RunScenario(const Scenario& scenario, const ServerFolder& folder,
   report.server_dir_removed = folder.temporary();
   report.until = scenario.until;
   report.timer_period = scenario.timer_period;
+  report.series.Start(scenario.until);
   Runner(scenario, folder, options, report).Run();
   report.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

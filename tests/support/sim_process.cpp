@@ -37,6 +37,12 @@ Scratch::~Scratch() {
   fs::remove_all(path_, ignored);
 }
 
+std::string WriteFile(const Scratch& scratch, const std::string& name, const std::string& text) {
+  const fs::path path = scratch.path() / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
 #ifdef _WIN32
 namespace {
 

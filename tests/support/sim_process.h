@@ -32,6 +32,9 @@ class Scratch {
   std::filesystem::path path_;
 };
 
+// Writes `text` to the file `name` in the scratch folder, as bytes; returns its path.
+std::string WriteFile(const Scratch& scratch, const std::string& name, const std::string& text);
+
 // Runs the simulator with `args` from the source folder; its output goes through `output_file`.
 Outcome RunSim(const std::vector<std::string>& args, const std::filesystem::path& output_file);
 

@@ -1,0 +1,74 @@
+#include "sim/server/report_series.h"
+
+#include <algorithm>
+
+#include "sim/server/scenario.h"
+
+namespace tarnwick::sim {
+
+CreatureKind KindOf(std::int32_t team, bool baby) {
+  if (team != kWildTeam) return CreatureKind::kTamed;
+  return baby ? CreatureKind::kWildBaby : CreatureKind::kWildAdult;
+}
+
+std::int64_t ReportSeries::StepFor(std::int64_t until) {
+  constexpr std::int64_t kMinute = 60, kHour = 3600, kDay = 86400;
+  constexpr std::int64_t kSteps[] = {kMinute,      2 * kMinute,  5 * kMinute, 10 * kMinute,
+                                     15 * kMinute, 30 * kMinute, kHour,       2 * kHour,
+                                     3 * kHour,    6 * kHour,    12 * kHour,  kDay};
+  const std::int64_t seconds = std::max<std::int64_t>(until, 0) + 1;
+  const auto buckets = [seconds](std::int64_t step) { return (seconds + step - 1) / step; };
+  for (const std::int64_t step : kSteps) {
+    if (buckets(step) <= static_cast<std::int64_t>(kMaxBuckets)) return step;
+  }
+  const std::int64_t days = (buckets(kDay) + kMaxBuckets - 1) / kMaxBuckets;
+  return days * kDay;
+}
+
+void ReportSeries::Start(std::int64_t until) {
+  until_ = std::max<std::int64_t>(until, 0);
+  step_ = StepFor(until_);
+  const std::size_t buckets = Bucket(until_) + 1;
+  alive_ = {};
+  alive_at_end_.assign(buckets, {});
+  for (auto* series : {&destroyed_, &killed_, &proceeded_, &refused_}) series->assign(buckets, 0);
+}
+
+std::size_t ReportSeries::Bucket(std::int64_t at) const {
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(at, 0, until_) / step_);
+}
+
+void ReportSeries::Culled(std::int64_t at, CreatureKind kind, bool destroyed) {
+  Gone(kind);
+  ++(destroyed ? destroyed_ : killed_)[Bucket(at)];
+}
+
+void ReportSeries::Mated(std::int64_t at, bool proceeded) {
+  ++(proceeded ? proceeded_ : refused_)[Bucket(at)];
+}
+
+void ReportSeries::EndOfSecond(std::int64_t at) {
+  if (at < 0 || at > until_) return;
+  if ((at + 1) % step_ == 0 || at == until_) alive_at_end_[Bucket(at)] = alive_;
+}
+
+nlohmann::ordered_json ReportSeries::ToJson() const {
+  using nlohmann::ordered_json;
+  ordered_json ends = ordered_json::array();
+  ordered_json alive = {{"wild_babies", ordered_json::array()},
+                        {"wild_adults", ordered_json::array()},
+                        {"tamed", ordered_json::array()}};
+  for (std::size_t i = 0; i < alive_at_end_.size(); ++i) {
+    ends.push_back(std::min(static_cast<std::int64_t>(i + 1) * step_ - 1, until_));
+    alive["wild_babies"].push_back(alive_at_end_[i][Index(CreatureKind::kWildBaby)]);
+    alive["wild_adults"].push_back(alive_at_end_[i][Index(CreatureKind::kWildAdult)]);
+    alive["tamed"].push_back(alive_at_end_[i][Index(CreatureKind::kTamed)]);
+  }
+  return {{"step_seconds", step_},
+          {"bucket_ends", ends},
+          {"alive", alive},
+          {"culls", {{"destroy", destroyed_}, {"kill", killed_}}},
+          {"matings", {{"proceeded", proceeded_}, {"refused", refused_}}}};
+}
+
+}  // namespace tarnwick::sim

@@ -1,0 +1,130 @@
+// `tarnwick-sim run --html`, run as a process: the page holds outside text as text, is the same
+// from run to run, and a page or report that cannot be written is an error that loses nothing
+// else. (tests/e2e/html_report_test.js opens the pages in a browser.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tw_test::Outcome;
+using tw_test::ReadFile;
+using tw_test::RunSim;
+using tw_test::Scratch;
+using tw_test::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Markup in every kind of outside text the page shows: the description, a config file (that
+// does not load: the page says why), a comment in the timeline, a creature's name and class, a
+// player's name and a command.
+const char* const kMarkupEverywhere = R"({
+  "description": "<script>alert('description')</script> & more",
+  "start_time": 1800000000, "until": 30,
+  "config_text": "{ \"IntervalToKill\": 5 </pre><script>alert('config')</script>",
+  "events": [
+    {"at": 0, "comment": "<img src=x onerror=alert('comment')>",
+     "spawn": {"name": "<i>baby</i>", "class": "/Game/<svg onload=alert(1)>/X_BP.X_BP_C",
+               "baby": true}},
+    {"at": 1, "console": {"command": "tw.reload <script>", "player": "<b>Mallory</b>",
+                          "admin": false}}]})";
+
+TEST(RunHtml, OutsideTextIsShownAsText) {
+  Scratch scratch;
+  const fs::path page = scratch.path() / "page.html";
+  const Outcome outcome =
+      RunSim({"run", WriteFile(scratch, "s.json", kMarkupEverywhere), "--html", page.string()},
+             scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 3) << outcome.output;
+  const std::string html = ReadFile(page);
+  ASSERT_TRUE(Contains(html, "</html>")) << html;
+  for (const char* markup : {"<script", "<img", "<svg onload", "<i>", "<b>", "</pre><"}) {
+    EXPECT_FALSE(Contains(html, markup)) << markup;
+  }
+  for (const char* text :
+       {"&lt;script&gt;alert(&#39;description&#39;)&lt;/script&gt; &amp; more",
+        "&lt;/pre&gt;&lt;script&gt;alert(&#39;config&#39;)&lt;/script&gt;",
+        "&lt;img src=x onerror=alert(&#39;comment&#39;)&gt;", "&lt;i&gt;baby&lt;/i&gt;",
+        "/Game/&lt;svg onload=alert(1)&gt;/X_BP.X_BP_C", "&lt;b&gt;Mallory&lt;/b&gt;",
+        "tw.reload &lt;script&gt;", "The plugin did not load: config.json is not valid JSON"}) {
+    EXPECT_TRUE(Contains(html, text)) << text;
+  }
+}
+
+// Two runs of a scenario with a generated population give the same page: nothing on it comes
+// from the real clock.
+TEST(RunHtml, SameScenarioSamePage) {
+  Scratch scratch;
+  const std::string scenario = "tests/data/scenarios/determinism.json";
+  std::vector<std::string> pages;
+  for (const char* name : {"first.html", "second.html"}) {
+    const fs::path page = scratch.path() / name;
+    const Outcome outcome =
+        RunSim({"run", scenario, "--html", page.string()}, scratch.path() / "output.txt");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    pages.push_back(ReadFile(page));
+  }
+  EXPECT_TRUE(Contains(pages[0], "id=\"chart-alive\""));
+  EXPECT_EQ(pages[0], pages[1]);
+}
+
+struct UnwritableCase {
+  const char* name;
+  bool page_unwritable;  // else the report is
+};
+
+class UnwritableOutputTest : public ::testing::TestWithParam<UnwritableCase> {};
+
+// A page or report that cannot be written exits 1 and names the file; the other one is still
+// written whole.
+TEST_P(UnwritableOutputTest, ExitsOneAndWritesTheOther) {
+  Scratch scratch;
+  const fs::path nowhere = scratch.path() / "no-such-folder" / "file";
+  const fs::path page = GetParam().page_unwritable ? nowhere : scratch.path() / "page.html";
+  const fs::path report = GetParam().page_unwritable ? scratch.path() / "report.json" : nowhere;
+  const Outcome outcome =
+      RunSim({"run", "examples/demo.json", "--html", page.string(), "--report", report.string()},
+             scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+  const std::string what = GetParam().page_unwritable ? "HTML page" : "report";
+  EXPECT_TRUE(Contains(outcome.output, "cannot write the " + what + " to " + nowhere.string()))
+      << outcome.output;
+  if (GetParam().page_unwritable) {
+    EXPECT_TRUE(json::parse(ReadFile(report))["plugin"]["loaded"].get<bool>());
+  } else {
+    EXPECT_TRUE(Contains(ReadFile(page), "</html>"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutputTest,
+                         ::testing::Values(UnwritableCase{"Page", true},
+                                           UnwritableCase{"Report", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A config file that is not UTF-8 (here Latin-1) is refused by the plugin, and the report that
+// shows it is still written, with U+FFFD for the bytes that are not UTF-8.
+TEST(RunReport, ConfigNotInUtf8IsReported) {
+  Scratch scratch;
+  const std::string config =
+      WriteFile(scratch, "latin1.json", "{\"IgnoreDinos\": [\"Blueprint'/Game/Cr\xe9ture'\"]}");
+  const fs::path report = scratch.path() / "report.json";
+  const Outcome outcome = RunSim({"run", "examples/demo.json", "--config", config, "--report",
+                                  report.string(), "--html", (scratch.path() / "p.html").string()},
+                                 scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 3) << outcome.output;
+  ASSERT_TRUE(fs::exists(report)) << outcome.output;
+  const json written = json::parse(ReadFile(report));
+  EXPECT_TRUE(Contains(written["configs"][0]["text"].get<std::string>(), "Cr\xef\xbf\xbdture"));
+  EXPECT_TRUE(fs::exists(scratch.path() / "p.html"));
+}
+
+}  // namespace
