@@ -5,11 +5,26 @@
 # ccache (Debian's, installed by `make deps`) whenever it is installed. A cold cache costs a few
 # per cent; a warm one turns each compile of an unchanged file into a copy. The cache lives
 # outside the tree (~/.cache/ccache), so a fresh clone in the same place finds it.
+# A cache it cannot write fails every compile, so one compile is tried first: if it fails, the
+# build goes on without ccache and says why.
 option(TW_CCACHE "Compile through ccache when it is installed" ON)
 if(TW_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(TW_CCACHE_PROGRAM ccache)
   if(TW_CCACHE_PROGRAM)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${TW_CCACHE_PROGRAM}")
+    set(_tw_probe "${CMAKE_BINARY_DIR}/CMakeFiles/ccache-probe")
+    file(WRITE "${_tw_probe}/probe.cpp" "int main() { return 0; }\n")
+    execute_process(
+      COMMAND "${TW_CCACHE_PROGRAM}" "${CMAKE_CXX_COMPILER}" -c probe.cpp -o probe.o
+      WORKING_DIRECTORY "${_tw_probe}"
+      RESULT_VARIABLE _tw_probe_result
+      OUTPUT_QUIET
+      ERROR_VARIABLE _tw_probe_error)
+    if(_tw_probe_result EQUAL 0)
+      set(CMAKE_CXX_COMPILER_LAUNCHER "${TW_CCACHE_PROGRAM}")
+    else()
+      string(STRIP "${_tw_probe_error}" _tw_probe_error)
+      message(WARNING "ccache cannot compile here, building without it: ${_tw_probe_error}")
+    endif()
   endif()
 endif()
 

@@ -6,10 +6,12 @@
 #
 # Clones REF (default HEAD) of this repository into CLONE_DIR (removed first) and runs each stage
 # there with CI=true, pinned to the CPUs in LIST (taskset syntax, e.g. 0,1; default: all), with as
-# many jobs as CPUs. LOG gets one line per stage ("name rc=N SECONDS s") and the total; each
-# stage's output goes to LOG.<stage>.out. The Debian packages must be installed already (the
-# first stage would install them and count the download). The compiler cache (~/.cache/ccache)
-# is whatever it is: empty it first (ccache -C) for a cold run.
+# many jobs as CPUs. LOG gets one line per stage and the total: the exit status, the wall time and
+# the CPU time of everything the stage ran (user + system; on a shared machine it moves much less
+# with the other load than the wall time does). Each stage's output goes to LOG.<stage>.out.
+# The Debian packages must be installed already (the first stage would install them and count the
+# download). ccache keeps its cache in CCACHE_DIR (default ~/.cache/ccache): point it at an empty
+# folder for a cold run, and run again with the same folder and CLONE_DIR for a warm one.
 set -uo pipefail
 
 cpus=""
@@ -42,18 +44,33 @@ jobs=$("${pin[@]}" nproc)
 echo "# $commit, CPUs ${cpus:-all} ($jobs jobs), $(date -u +%FT%TZ)" >>"$log"
 total=0
 failed=0
+# Sets cpu_now to the CPU seconds (user + system) of this shell's finished children, from `times`,
+# which must run in this shell: in a subshell it would count the subshell's children only.
+cpu_file=$log.cpu
+read_cpu() {
+  times >"$cpu_file"
+  cpu_now=$(tail -n 1 "$cpu_file" |
+    awk '{ n = 0; for (i = 1; i <= 2; ++i) { split($i, t, "m"); n += t[1] * 60 + t[2] } print n }')
+}
+
+total_cpu=0
 stage() {
   local name=$1
   shift
-  local t0 t1 rc seconds
+  local t0 t1 c0 rc seconds cpu
+  read_cpu
+  c0=$cpu_now
   t0=$(date +%s.%N)
   "${pin[@]}" "$@" >"$log.$name.out" 2>&1
   rc=$?
   t1=$(date +%s.%N)
+  read_cpu
   seconds=$(echo "$t1 - $t0" | bc)
+  cpu=$(echo "$cpu_now - $c0" | bc)
   total=$(echo "$total + $seconds" | bc)
+  total_cpu=$(echo "$total_cpu + $cpu" | bc)
   [ $rc -eq 0 ] || failed=1
-  printf "%-15s rc=%d %5.0f s\n" "$name" $rc "$seconds" >>"$log"
+  printf "%-15s rc=%d %5.0f s  cpu %5.0f s\n" "$name" $rc "$seconds" "$cpu" >>"$log"
 }
 
 # An older tree without the build-only targets gets the same steps spelled out (the Windows
@@ -79,5 +96,6 @@ stage sanitize-ctest make sanitize JOBS="$jobs"
 stage fuzz-build make fuzz-build JOBS="$jobs"
 stage fuzz-run make fuzz-smoke JOBS="$jobs"
 
-printf "%-15s rc=%d %5.0f s\n" total $failed "$total" >>"$log"
+printf "%-15s rc=%d %5.0f s  cpu %5.0f s\n" total $failed "$total" "$total_cpu" >>"$log"
+rm -f "$cpu_file"
 exit $failed
