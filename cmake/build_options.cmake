@@ -41,3 +41,14 @@ endif()
 
 # Applies to our own code (tw_warnings), never to the libraries we build from their sources.
 option(TW_WARNINGS_AS_ERRORS "Fail the build on any warning in our own code" OFF)
+
+# Unity builds: each target's sources are compiled in batches of up to eight files, one
+# translation unit a batch, so the heavy headers (GoogleTest, nlohmann/json, spdlog, CLI11) are
+# parsed and their templates instantiated once a batch instead of once a file: the Linux build
+# on two cores takes about half the time. Names at file scope (anonymous namespaces, statics) must
+# therefore be unique within a target: a clash fails the build.
+option(TW_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+if(TW_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()

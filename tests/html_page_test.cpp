@@ -14,15 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using tw_test::Contains;
 using tw_test::Outcome;
 using tw_test::ReadFile;
 using tw_test::RunSim;
 using tw_test::Scratch;
 using tw_test::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // Markup in every kind of outside text the page shows: the description, a config file (that
 // does not load: the page says why), a comment in the timeline, a creature's name and class, a

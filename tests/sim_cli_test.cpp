@@ -18,15 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tw_test::kSourceDir;
+using tw_test::Contains;
 using tw_test::Outcome;
 using tw_test::ReadFile;
 using tw_test::RunSim;
 using tw_test::Scratch;
 using tw_test::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The version the build gives the project, read from the top-level CMakeLists.txt.
 std::string ProjectVersion() {

@@ -19,6 +19,10 @@ struct Outcome {
 
 std::string ReadFile(const std::filesystem::path& path);
 
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 // A scratch folder per test, removed afterwards.
 class Scratch {
  public:
