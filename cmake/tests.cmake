@@ -37,7 +37,7 @@ function(tw_register_gtests target)
 endfunction()
 
 add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
-target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
+target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
   PRIVATE tw_warnings)
 target_compile_definitions(tw_test_support PUBLIC
   TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
@@ -52,7 +52,8 @@ add_executable(plugin_tests
   tests/log_flood_test.cpp
   tests/mating_gate_test.cpp
   tests/plugin_lifecycle_test.cpp
-  tests/reload_command_test.cpp)
+  tests/reload_command_test.cpp
+  tests/session_test.cpp)
 target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings ${CMAKE_DL_LIBS})
 tw_register_gtests(plugin_tests)
 
