@@ -24,7 +24,7 @@ static_assert(sim::kWildTeam == Tarnwick::kCullTeam);
 
 struct UnknownNameCase {
   const char* kind;
-  const char* name;                              // a misspelling of a real member
+  const char* name;                               // a misspelling of a real member
   std::function<bool(void* object)> null_answer;  // the host's lookup answers null
   std::function<void(void* object)> helper;       // the plugin's helper over the lookup
 };
@@ -36,11 +36,11 @@ const UnknownNameCase kUnknownNames[] = {
      [](void*) { Game::Call(Game::Function<void()>{"APrimalCharacter.IsDaed"}); }},
     {"field", "AActor.TargetingTeem",
      [](void* object) { return GetAddress(object, "AActor.TargetingTeem") == 0; },
-     [](void* object) { Game::FieldOf(object, Game::Field<std::int32_t>{"AActor.TargetingTeem"}); }},
-    {"bit field", "APrimalDinoCharacter.bIsBabby",
      [](void* object) {
-       return GetBitField(object, "APrimalDinoCharacter.bIsBabby").offset == 0;
-     },
+       Game::FieldOf(object, Game::Field<std::int32_t>{"AActor.TargetingTeem"});
+     }},
+    {"bit field", "APrimalDinoCharacter.bIsBabby",
+     [](void* object) { return GetBitField(object, "APrimalDinoCharacter.bIsBabby").offset == 0; },
      [](void* object) { Game::IsSet(object, Game::Bit{"APrimalDinoCharacter.bIsBabby"}); }},
 };
 
@@ -83,12 +83,13 @@ TEST_F(MemberTablesTest, KnownMemberOfTheWrongObjectThrowsAndIsRecorded) {
   EXPECT_THROW(GetAddress(nullptr, Game::kClass.name), std::logic_error);
   game().DestroyActor(dino);
   EXPECT_THROW(GetAddress(dino, Game::kTargetingTeam.name), std::logic_error);
-  EXPECT_THAT(game().members().Misuse(),
-              ElementsAre("field ADroppedItem.MyItem asked of a APrimalDinoCharacter, which lacks it",
-                          "bit field APrimalDinoCharacter.bIsBaby asked of a "
-                          "AShooterPlayerController, which lacks it",
-                          "member UObjectBase.Class asked of a null object",
-                          "member AActor.TargetingTeam asked of an object that is not live"));
+  EXPECT_THAT(
+      game().members().Misuse(),
+      ElementsAre("field ADroppedItem.MyItem asked of a APrimalDinoCharacter, which lacks it",
+                  "bit field APrimalDinoCharacter.bIsBaby asked of a "
+                  "AShooterPlayerController, which lacks it",
+                  "member UObjectBase.Class asked of a null object",
+                  "member AActor.TargetingTeam asked of an object that is not live"));
   game().members().ClearMisuse();
 }
 
