@@ -75,3 +75,13 @@ tw_register_gtests(core_tests)
 add_executable(crt_clock_test tests/crt_clock_test.cpp)
 target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main tw_warnings)
 tw_register_gtests(crt_clock_test)
+
+# The simulation's own tests: the allocator's account, hook chains, weak references, the spatial
+# index and the lookup tables against the host's contract.
+add_executable(sim_tests
+  tests/sim_allocator_test.cpp
+  tests/sim_hooks_test.cpp
+  tests/sim_members_test.cpp
+  tests/sim_objects_test.cpp)
+target_link_libraries(sim_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
+tw_register_gtests(sim_tests)

@@ -13,11 +13,12 @@
 #include <variant>
 #include <vector>
 
+#include "sim/game/facts.h"
 #include "src/host/game_types.h"
 
 namespace tarnwick::sim {
 
-inline constexpr std::int32_t kWildTeam = 2000000000;
+using ::sim::kWildTeam;
 
 struct SpawnAction {
   std::string name;

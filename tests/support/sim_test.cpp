@@ -63,7 +63,7 @@ sim::CreatureSpec WildBaby(const std::string& name) {
   sim::CreatureSpec spec;
   spec.name = name;
   spec.class_path = u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
-  spec.team = 2000000000;
+  spec.team = sim::kWildTeam;
   spec.baby = true;
   return spec;
 }
