@@ -4,14 +4,14 @@ set(TW_PLUGIN_SOURCES
   src/breeding/mating_gate.cpp
   src/core/config.cpp
   src/core/config_rules.cpp
-  src/core/plugin.cpp
   src/core/plugin_log.cpp
-  src/core/reload_command.cpp
   src/core/repeat_guard.cpp
-  src/core/server_chat.cpp
   src/culling/begin_play_hook.cpp
   src/culling/blueprint_path.cpp
   src/culling/cull_check.cpp
+  src/plugin/plugin.cpp
+  src/plugin/reload_command.cpp
+  src/plugin/server_chat.cpp
   src/timer/timer.cpp)
 
 # Game types' helpers, compiled into every library that handles FStrings.
@@ -72,7 +72,7 @@ tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES} ${TW_HOST
 tw_add_plugin_objects(tw_plugin_probed_objects SOURCES ${TW_PROBED_SOURCES})
 tw_add_plugin_objects(tw_plugin_probe_objects SOURCES ${TW_PROBED_SOURCES}
   DEFINES TW_TEARDOWN_PROBE)
-tw_add_plugin_objects(tw_plugin_entry_objects SOURCES src/core/entry.cpp)
+tw_add_plugin_objects(tw_plugin_entry_objects SOURCES src/plugin/entry.cpp)
 
 # tw_add_plugin(NAME OBJECTS ...): the plugin library, loadable by the simulated loader, from the
 # objects above. Only the entry point is exported; everything else binds inside the library,

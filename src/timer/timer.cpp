@@ -5,8 +5,8 @@
 #include <string>
 
 #include "src/core/plugin_log.h"
-#include "src/core/teardown_probe.h"
 #include "src/host/ark_api.h"
+#include "src/host/teardown_probe.h"
 
 namespace Helper {
 

@@ -1,4 +1,4 @@
-#include "src/core/reload_command.h"
+#include "src/plugin/reload_command.h"
 
 #include <fmt/format.h>
 
@@ -8,8 +8,8 @@
 
 #include "src/core/config.h"
 #include "src/core/plugin_log.h"
-#include "src/core/server_chat.h"
 #include "src/host/game_members.h"
+#include "src/plugin/server_chat.h"
 
 namespace {
 

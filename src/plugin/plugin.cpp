@@ -1,4 +1,4 @@
-#include "src/core/plugin.h"
+#include "src/plugin/plugin.h"
 
 #include <exception>
 #include <string>
@@ -7,10 +7,10 @@
 #include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
 #include "src/core/plugin_log.h"
-#include "src/core/reload_command.h"
 #include "src/culling/begin_play_hook.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
+#include "src/plugin/reload_command.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "src/core/plugin.h"
 #include "src/core/plugin_log.h"
 #include "src/host/dll_entry.h"
+#include "src/plugin/plugin.h"
 
 namespace {
 
