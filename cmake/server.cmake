@@ -27,7 +27,8 @@ add_library(tw_server STATIC
   sim/server/world_life.cpp)
 target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
   PRIVATE ${PROJECT_BINARY_DIR}/generated)
-target_compile_definitions(tw_server PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
+target_compile_definitions(tw_server PRIVATE
+  TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick_sim>")
 # The config check judges a file with the plugin's own rules (tw_config_rules) and shows blueprint
 # paths as the plugin builds them (tw_blueprint_path).
 target_link_libraries(tw_server PUBLIC tarnwick_host tw_rcon tw_thirdparty tw_config_rules
@@ -40,4 +41,4 @@ target_include_directories(tarnwick-sim SYSTEM PRIVATE ${TW_CLI11_INCLUDE})
 target_compile_definitions(tarnwick-sim PRIVATE TW_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarnwick-sim PRIVATE tw_server tw_warnings)
 # The plugin is loaded at run time, not linked; make sure a build of the server brings it along.
-add_dependencies(tarnwick-sim Tarnwick)
+add_dependencies(tarnwick-sim Tarnwick_sim)
