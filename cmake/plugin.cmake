@@ -4,6 +4,7 @@ set(TW_PLUGIN_SOURCES
   src/breeding/mating_gate.cpp
   src/core/config.cpp
   src/core/config_rules.cpp
+  src/core/contain.cpp
   src/core/plugin_log.cpp
   src/core/repeat_guard.cpp
   src/culling/begin_play_hook.cpp
