@@ -15,8 +15,8 @@ add_executable(tarnwick_bench
 target_link_libraries(tarnwick_bench PRIVATE
   tw_plugin_core benchmark::benchmark tw_thirdparty tw_warnings
   ${CMAKE_DL_LIBS})
-target_compile_definitions(tarnwick_bench PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>")
-add_dependencies(tarnwick_bench Tarnwick)
+target_compile_definitions(tarnwick_bench PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_sim>")
+add_dependencies(tarnwick_bench Tarnwick_sim)
 
 if(TW_BUILD_TESTS)
   add_test(NAME bench_smoke

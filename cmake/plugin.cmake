@@ -4,14 +4,15 @@ set(TW_PLUGIN_SOURCES
   src/breeding/mating_gate.cpp
   src/core/config.cpp
   src/core/config_rules.cpp
-  src/core/plugin.cpp
+  src/core/contain.cpp
   src/core/plugin_log.cpp
-  src/core/reload_command.cpp
   src/core/repeat_guard.cpp
-  src/core/server_chat.cpp
   src/culling/begin_play_hook.cpp
   src/culling/blueprint_path.cpp
   src/culling/cull_check.cpp
+  src/plugin/plugin.cpp
+  src/plugin/reload_command.cpp
+  src/plugin/server_chat.cpp
   src/timer/timer.cpp)
 
 # Game types' helpers, compiled into every library that handles FStrings.
@@ -47,9 +48,10 @@ if(WIN32)
 endif()
 
 # The plugin's code is compiled once, the way the plugin library needs it: hidden symbols and
-# (ELF) no unique symbols, which keep a library from being unloaded. The product plugin, the probe
-# plugin and tw_plugin_core link the same objects; only the files that report their teardown in
-# the probe build (TW_TEARDOWN_PROBE) are compiled a second time for it.
+# (ELF) no unique symbols, which keep a library from being unloaded. The product plugin, the
+# simulation's plugin, the probe plugin and tw_plugin_core link the same objects; only the files
+# that report their teardown in the probe build (TW_TEARDOWN_PROBE) are compiled a second time for
+# it, and each library links one of the two clocks.
 set(TW_PROBED_SOURCES src/core/config.cpp src/core/plugin_log.cpp src/timer/timer.cpp)
 set(TW_UNPROBED_SOURCES ${TW_PLUGIN_SOURCES})
 list(REMOVE_ITEM TW_UNPROBED_SOURCES ${TW_PROBED_SOURCES})
@@ -67,38 +69,62 @@ function(tw_add_plugin_objects name)
   target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
 endfunction()
 
-tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES} ${TW_HOST_TYPE_SOURCES}
-  sim/host/clock_virtual.cpp)
+tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES} ${TW_HOST_TYPE_SOURCES})
 tw_add_plugin_objects(tw_plugin_probed_objects SOURCES ${TW_PROBED_SOURCES})
 tw_add_plugin_objects(tw_plugin_probe_objects SOURCES ${TW_PROBED_SOURCES}
   DEFINES TW_TEARDOWN_PROBE)
-tw_add_plugin_objects(tw_plugin_entry_objects SOURCES src/core/entry.cpp)
+tw_add_plugin_objects(tw_plugin_entry_objects SOURCES src/plugin/entry.cpp)
+# The calendar clock (src/host/clock.h), one of two per library: the C runtime's, or the
+# simulation's virtual clock, which the simulated host serves.
+tw_add_plugin_objects(tw_clock_crt_objects SOURCES src/host/clock_crt.cpp)
+tw_add_plugin_objects(tw_clock_virtual_objects SOURCES sim/host/clock_virtual.cpp)
 
-# tw_add_plugin(NAME OBJECTS ...): the plugin library, loadable by the simulated loader, from the
-# objects above. Only the entry point is exported; everything else binds inside the library,
-# spdlog's and fmt's copy (tw_spdlog) included. A PE DLL binds inside itself and must resolve every
-# symbol at link time anyway, so the ELF flags have no Windows counterpart.
+# tw_add_plugin(NAME CLOCK crt|virtual OBJECTS ... [OUTPUT_NAME name] [OUTPUT_DIRECTORY dir]): the
+# plugin library, loadable by the simulated loader, from the objects above and the clock named.
+# Only the entry point is exported; everything else binds inside the library, spdlog's and fmt's
+# copy (tw_spdlog) included. A PE DLL binds inside itself and must resolve every symbol at link
+# time anyway, so the ELF flags have no Windows counterpart.
 function(tw_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "OBJECTS" ${ARGN})
-  set(objects $<TARGET_OBJECTS:tw_plugin_entry_objects>)
+  cmake_parse_arguments(ARG "" "CLOCK;OUTPUT_NAME;OUTPUT_DIRECTORY" "OBJECTS" ${ARGN})
+  if(NOT ARG_CLOCK MATCHES "^(crt|virtual)$")
+    message(FATAL_ERROR "tw_add_plugin(${name}): CLOCK must be crt or virtual, not '${ARG_CLOCK}'")
+  endif()
+  set(objects $<TARGET_OBJECTS:tw_plugin_entry_objects> $<TARGET_OBJECTS:tw_clock_${ARG_CLOCK}_objects>)
   foreach(library IN LISTS ARG_OBJECTS)
     list(APPEND objects $<TARGET_OBJECTS:${library}>)
   endforeach()
   add_library(${name} SHARED ${objects})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  set_target_properties(${name} PROPERTIES PREFIX "" TW_CLOCK ${ARG_CLOCK})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${name} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+      RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+      ARCHIVE_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  endif()
   if(NOT WIN32)
     target_link_options(${name} PRIVATE -Wl,-z,defs -Wl,--exclude-libs,ALL)
   endif()
   target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
 endfunction()
 
-tw_add_plugin(Tarnwick OBJECTS tw_plugin_objects tw_plugin_probed_objects)
-# The same plugin, reporting the destruction of its process-wide objects to the host.
-tw_add_plugin(Tarnwick_probe OBJECTS tw_plugin_objects tw_plugin_probe_objects)
+# The product: the library shipped to admins (tw_package, cmake/windows.cmake), on the C runtime's
+# clock. Built into product/, since the simulation's copy below has its file name.
+tw_add_plugin(Tarnwick CLOCK crt OBJECTS tw_plugin_objects tw_plugin_probed_objects
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/product)
+# The same plugin on the simulation's virtual clock, as tarnwick-sim and the tests load it, under
+# the product's file name.
+tw_add_plugin(Tarnwick_sim CLOCK virtual OBJECTS tw_plugin_objects tw_plugin_probed_objects
+  OUTPUT_NAME Tarnwick)
+# The simulation's plugin, reporting the destruction of its process-wide objects to the host.
+tw_add_plugin(Tarnwick_probe CLOCK virtual OBJECTS tw_plugin_objects tw_plugin_probe_objects)
 
-# The plugin's code as a static library, for tests that call its functions directly.
+# The plugin's code as a static library, for tests that call its functions directly, on the
+# simulation's clock.
 add_library(tw_plugin_core STATIC $<TARGET_OBJECTS:tw_plugin_objects>
-  $<TARGET_OBJECTS:tw_plugin_probed_objects>)
+  $<TARGET_OBJECTS:tw_plugin_probed_objects> $<TARGET_OBJECTS:tw_clock_virtual_objects>)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
 # The configuration file's rules alone, without the document or the host: the simulator's config

@@ -10,7 +10,7 @@ configure_file(${PROJECT_SOURCE_DIR}/sim/server/example_config.h.in
 # the rest of the server.
 add_library(tw_session STATIC sim/server/server_folder.cpp sim/server/session.cpp)
 target_include_directories(tw_session PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_definitions(tw_session PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
+target_compile_definitions(tw_session PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick_sim>")
 target_link_libraries(tw_session PUBLIC tarnwick_host PRIVATE tw_warnings)
 
 add_library(tw_server STATIC
@@ -45,4 +45,4 @@ target_include_directories(tarnwick-sim SYSTEM PRIVATE ${TW_CLI11_INCLUDE})
 target_compile_definitions(tarnwick-sim PRIVATE TW_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarnwick-sim PRIVATE tw_server tw_warnings)
 # The plugin is loaded at run time, not linked; make sure a build of the server brings it along.
-add_dependencies(tarnwick-sim Tarnwick)
+add_dependencies(tarnwick-sim Tarnwick_sim)

@@ -12,7 +12,7 @@ add_dependencies(tw_sim_process tarnwick-sim)
 # server_e2e_tests: scenarios and their reports. sim_cli_tests: the command line, the config
 # check, what `run` tells an admin about the config, and the HTML page of a run.
 add_executable(server_e2e_tests ${PROJECT_SOURCE_DIR}/tests/server_e2e_test.cpp)
-target_compile_definitions(server_e2e_tests PRIVATE TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick>")
+target_compile_definitions(server_e2e_tests PRIVATE TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick_sim>")
 add_executable(sim_cli_tests
   ${PROJECT_SOURCE_DIR}/tests/config_check_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/html_page_test.cpp

@@ -39,11 +39,14 @@ endfunction()
 add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
 target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
   PRIVATE tw_warnings)
+# TW_PLUGIN_PATH is the plugin on the simulation's virtual clock, which the tests drive;
+# TW_PRODUCT_PLUGIN_PATH the product, on the C runtime's clock.
 target_compile_definitions(tw_test_support PUBLIC
-  TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
+  TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_sim>"
   TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>"
+  TW_PRODUCT_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
   TW_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-add_dependencies(tw_test_support Tarnwick Tarnwick_probe)
+add_dependencies(tw_test_support Tarnwick Tarnwick_sim Tarnwick_probe)
 
 # Tests that drive the real plugin library through the simulated loader.
 add_executable(plugin_tests
@@ -52,6 +55,7 @@ add_executable(plugin_tests
   tests/log_flood_test.cpp
   tests/mating_gate_test.cpp
   tests/plugin_lifecycle_test.cpp
+  tests/product_plugin_test.cpp
   tests/reload_command_test.cpp
   tests/session_test.cpp)
 target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings ${CMAKE_DL_LIBS})

@@ -14,6 +14,12 @@ set(TW_PACKAGE_ZIP "${PROJECT_SOURCE_DIR}/dist/Tarnwick-${PROJECT_VERSION}.zip")
 # The example config, the one INSTALL.txt describes and a new `tarnwick-sim serve` folder gets.
 set(TW_PACKAGE_CONFIG "${PROJECT_SOURCE_DIR}/examples/config.json")
 set(_tw_plugin_dir "${TW_PACKAGE_DIR}/ArkApi/Plugins/Tarnwick")
+# The DLL shipped is the product plugin, which must read the C runtime's clock: the simulation's
+# copy (Tarnwick_sim) would import its clock from the simulated host.
+get_target_property(_tw_packaged_clock Tarnwick TW_CLOCK)
+if(NOT _tw_packaged_clock STREQUAL "crt")
+  message(FATAL_ERROR "tw_package: the packaged plugin must use CLOCK crt, not ${_tw_packaged_clock}")
+endif()
 add_custom_target(tw_package
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${TW_PACKAGE_DIR}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_tw_plugin_dir}" "${PROJECT_SOURCE_DIR}/dist"

@@ -8,9 +8,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "src/core/contain.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
@@ -133,6 +137,53 @@ TEST_F(PluginLogTest, StampIsLocalTimeNotUtc) {
   EXPECT_NE(stamp, Stamp(before, false)) << "UTC";
   EXPECT_NE(stamp, Stamp(after, false)) << "UTC";
 }
+
+// Failure containment (src/core/contain.h) writes through this log: whatever a step throws stays
+// inside, one line says what failed, and a failure that repeats goes through the repeat guard.
+struct ContainCase {
+  const char* label;
+  std::function<void()> step;
+  bool repeats;
+  std::vector<std::string> lines;  // written when the step runs twice
+};
+void PrintTo(const ContainCase& c, std::ostream* os) { *os << c.label; }
+
+class ContainTest : public PluginLogTest, public ::testing::WithParamInterface<ContainCase> {};
+
+TEST_P(ContainTest, LogsEachFailureAndLetsNothingOut) {
+  const ContainCase& c = GetParam();
+  const Tarnwick::Failure failure{.with_reason = "step failed: ",
+                                  .unknown = "step failed with an unknown error",
+                                  .repeats = c.repeats};
+  for (int run = 0; run < 2; ++run) {
+    bool returned = true;
+    EXPECT_NO_THROW(returned = Tarnwick::Contain(failure, c.step));
+    EXPECT_EQ(returned, c.lines.empty()) << "true exactly when the step returned";
+  }
+  std::vector<std::string> lines;
+  for (const std::string& line : PluginLogLines()) {
+    const std::string prefix = "[Tarnwick][critical] ";
+    lines.push_back(line.substr(line.find(prefix) + prefix.size()));
+  }
+  EXPECT_EQ(lines, c.lines);
+  Tarnwick::FlushHeldBackFailures();  // the guard forgets this test's message
+}
+
+const ContainCase kContainCases[] = {
+    {"Returns", [] {}, false, {}},
+    {"StdException",
+     [] { throw std::runtime_error("boom"); },
+     false,
+     {"step failed: boom", "step failed: boom"}},
+    {"AnythingElse",
+     [] { throw 7; },
+     false,
+     {"step failed with an unknown error", "step failed with an unknown error"}},
+    {"RepeatHeldBack", [] { throw std::runtime_error("boom"); }, true, {"step failed: boom"}},
+    {"UnknownRepeatHeldBack", [] { throw 7; }, true, {"step failed with an unknown error"}},
+};
+INSTANTIATE_TEST_SUITE_P(Each, ContainTest, ::testing::ValuesIn(kContainCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tw_test

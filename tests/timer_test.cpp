@@ -142,6 +142,22 @@ TEST_F(TimerTest, FailingTaskIsLoggedAndDroppedWhileOthersRun) {
                                   "creature vanished"));
 }
 
+// The tick contains what is no std::exception too (it once let that reach the host), and the timer
+// goes on: the task due at the failed tick runs at the next one.
+TEST_F(TimerTest, TickContainsAnythingThrown) {
+  Helper::Timer timer;
+  Add(timer, 1, 1);
+  sim::ClockAdvance(1);
+  sim::ClockFailNext(1);
+  EXPECT_NO_THROW(Tick()) << "a failure of the tick reached the host";
+  EXPECT_THAT(ran_, IsEmpty());
+  EXPECT_THAT(
+      PluginLogLines(),
+      ElementsAre(HasSubstr("[Tarnwick][critical] Timer: the tick failed with an unknown error")));
+  Tick();
+  EXPECT_THAT(ran_, ElementsAre(1));
+}
+
 // Tasks scheduled after a tick ran are still found by later ticks (the early return when nothing
 // can be due is kept up to date).
 TEST_F(TimerTest, TasksAddedBetweenTicksAreNotMissed) {

@@ -16,6 +16,11 @@ ARK_API void ClockAdvance(std::int64_t seconds);
 // Calendar reads served since the last ClockSet, for measurements.
 ARK_API std::uint64_t ClockReads();
 
+// What a failing clock read throws: no std::exception, as a foreign runtime's error would not be.
+struct ClockFault {};
+// Fault switch: the next `reads` calendar reads throw ClockFault. ClockSet clears it.
+ARK_API void ClockFailNext(int reads);
+
 }  // namespace sim
 
 #endif  // TARNWICK_SIM_HOST_CLOCK_H_

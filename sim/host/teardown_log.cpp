@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "src/host/teardown_probe.h"
+
 namespace sim {
 
 namespace {
@@ -13,14 +15,18 @@ std::vector<std::string>& Log() {
 }
 }  // namespace
 
-void NoteTeardown(const char* what) {
-  std::lock_guard<std::mutex> guard(lock);
-  Log().emplace_back(what);
-}
-
 std::vector<std::string> TakeTeardownLog() {
   std::lock_guard<std::mutex> guard(lock);
   return std::exchange(Log(), {});
 }
 
 }  // namespace sim
+
+namespace Tarnwick::Probe {
+
+void NoteTeardown(const char* what) {
+  std::lock_guard<std::mutex> guard(sim::lock);
+  sim::Log().emplace_back(what);
+}
+
+}  // namespace Tarnwick::Probe

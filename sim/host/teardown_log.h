@@ -1,4 +1,5 @@
-// Where the probe build of the plugin reports the destruction of its process-wide objects.
+// Where the probe build of the plugin reports the destruction of its process-wide objects
+// (Tarnwick::Probe::NoteTeardown, src/host/teardown_probe.h), for tests to read.
 #ifndef TARNWICK_SIM_HOST_TEARDOWN_LOG_H_
 #define TARNWICK_SIM_HOST_TEARDOWN_LOG_H_
 
@@ -9,7 +10,7 @@
 
 namespace sim {
 
-ARK_API void NoteTeardown(const char* what);
+// The objects reported since the last call, in the order of their destruction.
 ARK_API std::vector<std::string> TakeTeardownLog();
 
 }  // namespace sim

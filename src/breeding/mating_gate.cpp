@@ -1,10 +1,7 @@
 #include "src/breeding/mating_gate.h"
 
-#include <exception>
-#include <string>
-
 #include "src/core/config.h"
-#include "src/core/plugin_log.h"
+#include "src/core/contain.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
 
@@ -13,6 +10,14 @@ void (*DoMateTrampoline)(APrimalDinoCharacter*, APrimalDinoCharacter*) = nullptr
 namespace Tarnwick {
 
 namespace {
+
+constexpr Failure kEggCheckFailed{
+    .with_reason = "DoMate: the egg check failed, mating allowed: ",
+    .unknown = "DoMate: the egg check failed with an unknown error, mating allowed",
+    .repeats = true};
+constexpr Failure kMatingFailed{.with_reason = "DoMate: the game's DoMate failed: ",
+                                .unknown = "DoMate: the game's DoMate failed with an unknown error",
+                                .repeats = true};
 
 constexpr auto kSearchGroup = static_cast<EServerOctreeGroup::Type>(9);
 
@@ -59,22 +64,9 @@ bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
 }  // namespace Tarnwick
 
 void HookDoMate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
+  using Tarnwick::Contain;
   bool refuse = false;
-  try {
-    refuse = Tarnwick::ShouldRefuseMating(dino);
-  } catch (const std::exception& error) {
-    Tarnwick::LogRepeatedFailure(std::string("DoMate: the egg check failed, mating allowed: ") +
-                                 error.what());
-  } catch (...) {
-    Tarnwick::LogRepeatedFailure(
-        "DoMate: the egg check failed with an unknown error, mating allowed");
-  }
+  Contain(Tarnwick::kEggCheckFailed, [&] { refuse = Tarnwick::ShouldRefuseMating(dino); });
   if (refuse) return;
-  try {
-    DoMateTrampoline(dino, mate);
-  } catch (const std::exception& error) {
-    Tarnwick::LogRepeatedFailure(std::string("DoMate: the game's DoMate failed: ") + error.what());
-  } catch (...) {
-    Tarnwick::LogRepeatedFailure("DoMate: the game's DoMate failed with an unknown error");
-  }
+  Contain(Tarnwick::kMatingFailed, [&] { DoMateTrampoline(dino, mate); });
 }

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "src/core/teardown_probe.h"
 #include "src/host/ark_api.h"
+#include "src/host/teardown_probe.h"
 
 namespace Tarnwick {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "src/core/repeat_guard.h"
-#include "src/core/teardown_probe.h"
 #include "src/host/ark_api.h"
 #include "src/host/clock.h"
+#include "src/host/teardown_probe.h"
 
 PluginLog& PluginLog::Get() {
   static PluginLog holder;

@@ -1,10 +1,7 @@
 #include "src/culling/begin_play_hook.h"
 
-#include <exception>
-#include <string>
-
 #include "src/core/config.h"
-#include "src/core/plugin_log.h"
+#include "src/core/contain.h"
 #include "src/culling/cull_check.h"
 #include "src/host/game_members.h"
 #include "src/timer/timer.h"
@@ -12,6 +9,11 @@
 void (*BeginPlayTrampoline)(APrimalDinoCharacter*) = nullptr;
 
 namespace {
+
+constexpr Tarnwick::Failure kNoCheckScheduled{
+    .with_reason = "BeginPlay: no cull check scheduled: ",
+    .unknown = "BeginPlay: no cull check scheduled: unknown error",
+    .repeats = true};
 
 // The scheduled check: it holds only the weak reference, and its failures are contained by the
 // timer's tick, which logs and drops it.
@@ -29,14 +31,8 @@ void ScheduleCheck(APrimalDinoCharacter* dino) {
 }  // namespace
 
 void HookBeginPlay(APrimalDinoCharacter* dino) {
-  try {
+  Tarnwick::Contain(kNoCheckScheduled, [dino] {
     BeginPlayTrampoline(dino);
-    if (!dino) return;
-    ScheduleCheck(dino);
-  } catch (const std::exception& error) {
-    Tarnwick::LogRepeatedFailure(std::string("BeginPlay: no cull check scheduled: ") +
-                                 error.what());
-  } catch (...) {
-    Tarnwick::LogRepeatedFailure("BeginPlay: no cull check scheduled: unknown error");
-  }
+    if (dino) ScheduleCheck(dino);
+  });
 }

@@ -1,14 +1,27 @@
 #include "src/timer/timer.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
-#include "src/core/plugin_log.h"
-#include "src/core/teardown_probe.h"
+#include "src/core/contain.h"
 #include "src/host/ark_api.h"
+#include "src/host/teardown_probe.h"
 
 namespace Helper {
+
+namespace {
+
+constexpr Tarnwick::Failure kTickFailed{.with_reason = "Timer: the tick failed: ",
+                                        .unknown = "Timer: the tick failed with an unknown error",
+                                        .repeats = true};
+constexpr Tarnwick::Failure kUnregisterFailed{
+    "Timer: unregistering the tick failed: ",
+    "Timer: unregistering the tick failed with an unknown error"};
+constexpr Tarnwick::Failure kCheckDropped{
+    .with_reason = "A scheduled check failed and was dropped: ",
+    .unknown = "A scheduled check failed with an unknown error and was dropped",
+    .repeats = true};
+
+}  // namespace
 
 Timer& Timer::Get() {
   static Timer timer;
@@ -17,24 +30,15 @@ Timer& Timer::Get() {
 
 Timer::Timer() : id_(kTimerId) {
   const ArkApi::TimerCallback tick = [this] {
-    try {
-      Update();
-    } catch (const std::exception& error) {
-      Tarnwick::LogRepeatedFailure(std::string("Timer: the tick failed: ") + error.what());
-    }
+    Tarnwick::Contain(kTickFailed, [this] { Update(); });
   };
   ArkApi::GetCommands().RegisterTimerCallback(id_, tick);
 }
 
 Timer::~Timer() {
   TW_NOTE_TEARDOWN("Helper::Timer");
-  try {
-    ArkApi::GetCommands().UnregisterTimerCallback(id_);
-  } catch (const std::exception& error) {
-    Tarnwick::LogCritical(std::string("Timer: unregistering the tick failed: ") + error.what());
-  } catch (...) {
-    Tarnwick::LogCritical("Timer: unregistering the tick failed with an unknown error");
-  }
+  Tarnwick::Contain(kUnregisterFailed,
+                    [this] { ArkApi::GetCommands().UnregisterTimerCallback(id_); });
 }
 
 void Timer::Append(std::function<void()> callable, std::int32_t delay) {
@@ -55,15 +59,7 @@ void Timer::Update() {
   for (std::size_t i = 0; i < tasks_.size(); ++i) {
     Task& task = tasks_[i];
     if (task.due_time <= now) {
-      try {
-        task.callable();
-      } catch (const std::exception& error) {
-        Tarnwick::LogRepeatedFailure(std::string("A scheduled check failed and was dropped: ") +
-                                     error.what());
-      } catch (...) {
-        Tarnwick::LogRepeatedFailure(
-            "A scheduled check failed with an unknown error and was dropped");
-      }
+      Tarnwick::Contain(kCheckDropped, task.callable);
       continue;
     }
     earliest = std::min(earliest, task.due_time);

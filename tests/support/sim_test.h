@@ -35,7 +35,7 @@ class SimTest : public ::testing::Test {
   void WriteConfig(const std::string& text);
   void RemoveConfig();
 
-  // Loads the plugin (the product build unless told otherwise) through the simulated loader.
+  // Loads the plugin (the simulation's build unless told otherwise) through the simulated loader.
   bool LoadPlugin(const std::string& path = TW_PLUGIN_PATH);
   void UnloadPlugin();
   const std::string& load_error() const { return load_error_; }

@@ -1,6 +1,6 @@
 // The plugin's spine: what attach and detach do.
-#ifndef TARNWICK_SRC_CORE_PLUGIN_H_
-#define TARNWICK_SRC_CORE_PLUGIN_H_
+#ifndef TARNWICK_SRC_PLUGIN_PLUGIN_H_
+#define TARNWICK_SRC_PLUGIN_PLUGIN_H_
 
 // Creates the logger, reads the configuration, registers "tw.reload" on the console and on
 // RCON, and installs the BeginPlay and DoMate detours, in that order. Throws at the first step
@@ -12,4 +12,4 @@ void Load();
 // logged and the next one is still asked for.
 void Unload();
 
-#endif  // TARNWICK_SRC_CORE_PLUGIN_H_
+#endif  // TARNWICK_SRC_PLUGIN_PLUGIN_H_

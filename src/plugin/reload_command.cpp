@@ -1,4 +1,4 @@
-#include "src/core/reload_command.h"
+#include "src/plugin/reload_command.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "src/core/config.h"
+#include "src/core/contain.h"
 #include "src/core/plugin_log.h"
-#include "src/core/server_chat.h"
 #include "src/host/game_members.h"
+#include "src/plugin/server_chat.h"
 
 namespace {
 
@@ -26,10 +27,17 @@ void SendRconReply(RCONClientConnection* connection, std::int32_t request_id,
                        &message);
 }
 
-// Runs the reload and the replies; whatever escapes the failure reply itself is logged here, at
-// the edge the host calls, so that it never reaches the host.
-void ReloadAndReply(const char* source, const std::function<void(bool)>& reply) {
-  try {
+constexpr Tarnwick::Failure kConsoleReplyFailed{
+    "console: the reply to tw.reload failed: ",
+    "console: the reply to tw.reload failed with an unknown error"};
+constexpr Tarnwick::Failure kRconReplyFailed{
+    "rcon: the reply to tw.reload failed: ",
+    "rcon: the reply to tw.reload failed with an unknown error"};
+
+// Runs the reload and the replies; whatever escapes the failure reply itself is contained here,
+// at the edge the host calls, so that it never reaches the host.
+void ReloadAndReply(const Tarnwick::Failure& reply_failed, const std::function<void(bool)>& reply) {
+  Tarnwick::Contain(reply_failed, [&reply] {
     try {
       Tarnwick::ReadConfig();
       reply(true);
@@ -37,11 +45,7 @@ void ReloadAndReply(const char* source, const std::function<void(bool)>& reply) 
       LogReloadFailure(error);
       reply(false);
     }
-  } catch (const std::exception& error) {
-    LogCritical(fmt::format("{}: the reply to tw.reload failed: {}", source, error.what()));
-  } catch (...) {
-    LogCritical(fmt::format("{}: the reply to tw.reload failed with an unknown error", source));
-  }
+  });
 }
 
 }  // namespace
@@ -50,7 +54,7 @@ void HandleReloadConsole(APlayerController* caller, FString* /*command*/, bool /
   // The host passes the caller as a player controller; the chat function is the shooter
   // controller's, which every player's controller is.
   auto* player = reinterpret_cast<AShooterPlayerController*>(caller);
-  ReloadAndReply("console", [player](bool ok) {
+  ReloadAndReply(kConsoleReplyFailed, [player](bool ok) {
     Tarnwick::SendServerChat(player, ok ? Tarnwick::kGreen : Tarnwick::kRed,
                              ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
   });
@@ -58,7 +62,7 @@ void HandleReloadConsole(APlayerController* caller, FString* /*command*/, bool /
 
 void HandleReloadRcon(RCONClientConnection* connection, RCONPacket* packet, UWorld* /*world*/) {
   const std::int32_t request_id = packet ? packet->Id : 0;
-  ReloadAndReply("rcon", [connection, request_id](bool ok) {
+  ReloadAndReply(kRconReplyFailed, [connection, request_id](bool ok) {
     SendRconReply(connection, request_id,
                   ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
   });

@@ -1,6 +1,6 @@
 // "tw.reload": reads config.json again and tells the caller whether it worked.
-#ifndef TARNWICK_SRC_CORE_RELOAD_COMMAND_H_
-#define TARNWICK_SRC_CORE_RELOAD_COMMAND_H_
+#ifndef TARNWICK_SRC_PLUGIN_RELOAD_COMMAND_H_
+#define TARNWICK_SRC_PLUGIN_RELOAD_COMMAND_H_
 
 #include "src/host/ark_api.h"
 
@@ -20,4 +20,4 @@ void HandleReloadConsole(APlayerController* caller, FString* command, bool flag)
 // failure a critical log line first. Never lets an exception out.
 void HandleReloadRcon(RCONClientConnection* connection, RCONPacket* packet, UWorld* world);
 
-#endif  // TARNWICK_SRC_CORE_RELOAD_COMMAND_H_
+#endif  // TARNWICK_SRC_PLUGIN_RELOAD_COMMAND_H_

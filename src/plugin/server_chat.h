@@ -1,6 +1,6 @@
 // One coloured chat line to one player.
-#ifndef TARNWICK_SRC_CORE_SERVER_CHAT_H_
-#define TARNWICK_SRC_CORE_SERVER_CHAT_H_
+#ifndef TARNWICK_SRC_PLUGIN_SERVER_CHAT_H_
+#define TARNWICK_SRC_PLUGIN_SERVER_CHAT_H_
 
 #include <string_view>
 
@@ -19,4 +19,4 @@ void SendServerChat(AShooterPlayerController* player, ChatColor color, std::stri
 
 }  // namespace Tarnwick
 
-#endif  // TARNWICK_SRC_CORE_SERVER_CHAT_H_
+#endif  // TARNWICK_SRC_PLUGIN_SERVER_CHAT_H_

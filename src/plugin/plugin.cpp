@@ -1,16 +1,16 @@
-#include "src/core/plugin.h"
+#include "src/plugin/plugin.h"
 
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
+#include "src/core/contain.h"
 #include "src/core/plugin_log.h"
-#include "src/core/reload_command.h"
 #include "src/culling/begin_play_hook.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
+#include "src/plugin/reload_command.h"
 
 namespace {
 
@@ -22,17 +22,19 @@ const FString& ReloadCommandName() {
   return name;
 }
 
-// One removal of Unload. Each is asked for even when an earlier one failed.
-template <class Step>
-void Removal(const char* what, Step step) {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    Tarnwick::LogCritical(std::string("Unload: ") + what + " failed: " + error.what());
-  } catch (...) {
-    Tarnwick::LogCritical(std::string("Unload: ") + what + " failed with an unknown error");
-  }
-}
+// The removals of Unload. Each is asked for even when an earlier one failed.
+constexpr Tarnwick::Failure kConsoleRemovalFailed{
+    "Unload: removing the console command failed: ",
+    "Unload: removing the console command failed with an unknown error"};
+constexpr Tarnwick::Failure kRconRemovalFailed{
+    "Unload: removing the RCON command failed: ",
+    "Unload: removing the RCON command failed with an unknown error"};
+constexpr Tarnwick::Failure kBeginPlayRemovalFailed{
+    "Unload: removing the BeginPlay hook failed: ",
+    "Unload: removing the BeginPlay hook failed with an unknown error"};
+constexpr Tarnwick::Failure kDoMateRemovalFailed{
+    "Unload: removing the DoMate hook failed: ",
+    "Unload: removing the DoMate hook failed with an unknown error"};
 
 // The problems for one log line: every one of them, up to a limit that keeps the line readable
 // when, say, a long list holds numbers throughout.
@@ -76,15 +78,16 @@ void Load() {
 }
 
 void Unload() {
-  Removal("removing the console command",
+  using Tarnwick::Contain;
+  Contain(kConsoleRemovalFailed,
           [] { ArkApi::GetCommands().UnregisterConsoleCommand(ReloadCommandName()); });
-  Removal("removing the RCON command",
+  Contain(kRconRemovalFailed,
           [] { ArkApi::GetCommands().UnregisterRconCommand(ReloadCommandName()); });
-  Removal("removing the BeginPlay hook", [] {
+  Contain(kBeginPlayRemovalFailed, [] {
     ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kBeginPlay.name),
                                   reinterpret_cast<void*>(&HookBeginPlay));
   });
-  Removal("removing the DoMate hook", [] {
+  Contain(kDoMateRemovalFailed, [] {
     ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kDoMate.name),
                                   reinterpret_cast<void*>(&HookDoMate));
   });

@@ -1,4 +1,4 @@
-#include "src/core/server_chat.h"
+#include "src/plugin/server_chat.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,10 @@
+# The include layers of src/ and sim/ point one way (scripts/check_layers.py), and the check itself
+# fails on a fixture tree given one wrong edge (tests/check_layers_test.py). Run by the Linux
+# build only: the sources are the same for the Windows one.
+if(NOT WIN32)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME include_layers
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers.py)
+  add_test(NAME include_layers_selftest
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/check_layers_test.py)
+endif()

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Fails when an #include in src/ or sim/ crosses a layer the wrong way.
+
+The layers point one way: src/host <- src/core <- src/timer <- src/culling, src/breeding <-
+src/plugin (the composition root), and sim/ over all of src/ but the root. Allowed: an include
+of the file's own layer or of a layer below it. Refused: anything in src/ including sim/; core
+including timer, culling, breeding or plugin; timer including culling, breeding or plugin;
+culling and breeding including each other; anything but plugin itself including plugin; host
+including anything above host. A folder of src/ missing from LAYERS is an error too, so that a
+new one is placed before it is used.
+
+Only includes written from the root ("src/..." or "sim/...") are read: that is how every file
+here names another.
+
+Run from anywhere: python3 scripts/check_layers.py [--root DIR]
+(ctest runs it as include_layers; tests/check_layers_test.py checks it on a fixture tree.)
+"""
+
+import argparse
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# Rank of each layer: a file may include its own layer and those of lower rank. Two layers of the
+# same rank are peers and must not include each other.
+LAYERS = {
+    "src/host": 0,
+    "src/core": 1,
+    "src/timer": 2,
+    "src/culling": 3,
+    "src/breeding": 3,
+    "src/plugin": 4,
+    "sim": 5,
+}
+# Nothing outside the composition root includes it, not even sim/.
+ROOT_LAYER = "src/plugin"
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:src|sim)/[^"]+)"')
+
+
+def layer_of(relative_path):
+    """The layer of a path written from the root ('src/core/x.h' -> 'src/core'), or None."""
+    parts = pathlib.PurePosixPath(relative_path).parts
+    if parts[0] == "sim":
+        return "sim"
+    if parts[0] == "src" and len(parts) > 2:
+        name = "src/" + parts[1]
+        return name if name in LAYERS else None
+    return None
+
+
+def wrong_way(source, target):
+    """Why an include from layer `source` of layer `target` is refused, or None when it is fine."""
+    if source == target:
+        return None
+    if target == ROOT_LAYER:
+        return "only the composition root includes src/plugin"
+    if target == "sim":
+        return "src/ never includes sim/"
+    if LAYERS[target] > LAYERS[source]:
+        return "a lower layer includes a higher one"
+    if LAYERS[target] == LAYERS[source]:
+        return "peer layers include each other"
+    return None
+
+
+def check(root):
+    """Returns (files read, includes read, problems), each problem one line of text."""
+    files = includes = 0
+    problems = []
+    for top in ("src", "sim"):
+        for path in sorted((root / top).rglob("*")):
+            if not path.is_file() or path.suffix not in SOURCE_SUFFIXES:
+                continue
+            relative = path.relative_to(root).as_posix()
+            source = layer_of(relative)
+            if source is None:
+                problems.append(f"{relative}: in no layer (add its folder to LAYERS in "
+                                f"scripts/check_layers.py)")
+                continue
+            files += 1
+            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, start=1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                includes += 1
+                included = match.group(1)
+                target = layer_of(included)
+                if target is None:
+                    problems.append(f"{relative}:{number}: includes \"{included}\", in no layer")
+                    continue
+                reason = wrong_way(source, target)
+                if reason:
+                    problems.append(f"{relative}:{number}: {source} -> {target}: "
+                                    f"#include \"{included}\" ({reason})")
+    return files, includes, problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", type=pathlib.Path, default=ROOT,
+                        help="the tree holding src/ and sim/ (default: this repository)")
+    args = parser.parse_args()
+    files, includes, problems = check(args.root.resolve())
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"include layers: {len(problems)} wrong edge(s) in {files} files")
+        return 1
+    if files == 0:
+        print(f"include layers: no source files under {args.root}")
+        return 1
+    print(f"include layers: {files} files, {includes} includes, every edge points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

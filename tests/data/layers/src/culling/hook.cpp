@@ -1,0 +1,2 @@
+#include "src/culling/hook.h"
+#include "src/timer/timer.h"

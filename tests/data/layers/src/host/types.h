@@ -1,0 +1,1 @@
+// Fixture for tests/check_layers_test.py: a tree whose every include points down.

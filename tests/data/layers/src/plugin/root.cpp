@@ -1,0 +1,3 @@
+#include "src/breeding/gate.h"
+#include "src/culling/hook.h"
+#include "src/plugin/root.h"

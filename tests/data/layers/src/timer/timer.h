@@ -1,0 +1,2 @@
+#include "src/core/log.h"
+#include "src/host/types.h"
