@@ -18,7 +18,13 @@ add_library(tw_server STATIC
   sim/server/report_series.cpp
   sim/server/run_command.cpp
   sim/server/scenario.cpp
+  sim/server/scenario_admin_verbs.cpp
+  sim/server/scenario_creature_verbs.cpp
+  sim/server/scenario_fields.cpp
+  sim/server/scenario_item_verbs.cpp
+  sim/server/scenario_names.cpp
   sim/server/scenario_runner.cpp
+  sim/server/scenario_verbs.cpp
   sim/server/serve.cpp
   sim/server/server_folder.cpp
   sim/server/status.cpp

@@ -28,6 +28,12 @@ add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cp
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)
 
+# The scenario verbs' table against docs/simulator.md.
+add_executable(scenario_tests ${PROJECT_SOURCE_DIR}/tests/scenario_verbs_test.cpp)
+target_compile_definitions(scenario_tests PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(scenario_tests PRIVATE tw_server GTest::gtest_main GTest::gmock tw_warnings)
+tw_register_gtests(scenario_tests)
+
 # The RCON server joined to the simulated host, with the real plugin, over loopback.
 add_executable(rcon_bridge_tests ${PROJECT_SOURCE_DIR}/tests/rcon_bridge_test.cpp)
 target_link_libraries(rcon_bridge_tests PRIVATE tw_server tw_test_support GTest::gtest_main

@@ -147,6 +147,12 @@ std::string DescribeCreature(const CreatureRecord& r) {
   return text;
 }
 
+std::string LocationText(const FVector& v) {
+  std::ostringstream out;
+  out << "(" << v.X << ", " << v.Y << ", " << v.Z << ")";
+  return out.str();
+}
+
 namespace {
 
 std::string FateText(const CreatureRecord& r) {
