@@ -36,8 +36,8 @@ target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
 target_compile_definitions(tw_server PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
 # The config check judges a file with the plugin's own rules (tw_config_rules) and shows blueprint
 # paths as the plugin builds them (tw_blueprint_path).
-target_link_libraries(tw_server PUBLIC tarnwick_host tw_rcon tw_thirdparty tw_config_rules
-  tw_blueprint_path PRIVATE tw_warnings)
+target_link_libraries(tw_server PUBLIC tarnwick_host tw_platform tw_rcon tw_thirdparty
+  tw_config_rules tw_blueprint_path PRIVATE tw_warnings)
 
 # The command line (CLI11, header-only). The version is the project's, the one the package's name
 # carries.

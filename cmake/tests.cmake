@@ -36,9 +36,12 @@ function(tw_register_gtests target)
   endforeach()
 endfunction()
 
-add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
-target_link_libraries(tw_test_support PUBLIC tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
-  PRIVATE tw_warnings)
+# The tests' own platform helpers (library lookup, time zone) are here too, so that test files
+# carry no platform code.
+add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp
+  tests/support/loaded_library.cpp tests/support/sim_test.cpp tests/support/time_zone.cpp)
+target_link_libraries(tw_test_support PUBLIC tarnwick_host tw_platform GTest::gtest GTest::gmock
+  tw_thirdparty PRIVATE tw_warnings)
 target_compile_definitions(tw_test_support PUBLIC
   TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
   TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>"
@@ -53,7 +56,7 @@ add_executable(plugin_tests
   tests/mating_gate_test.cpp
   tests/plugin_lifecycle_test.cpp
   tests/reload_command_test.cpp)
-target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings ${CMAKE_DL_LIBS})
+target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(plugin_tests)
 
 # Tests that call the plugin's code directly (a static copy of it).

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sim/server/rcon_packet.h"
-#include "sim/server/socket_platform.h"
+#include "sim/platform/sockets.h"
 #include "tests/support/rcon_test_client.h"
 
 namespace tarnwick::sim {

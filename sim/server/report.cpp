@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "sim/platform/calendar.h"
 #include "sim/server/config_lint.h"
 
 namespace tarnwick::sim {
@@ -62,13 +63,7 @@ Counts Count(const Report& report) {
 }  // namespace
 
 std::string CalendarText(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &t);
-#else
-  gmtime_r(&t, &utc);
-#endif
+  const std::tm utc = UtcCalendar(seconds);
   std::ostringstream out;
   out << std::put_time(&utc, "%Y-%m-%d %H:%M:%S UTC");
   return out.str();

@@ -13,7 +13,7 @@
 
 #include "sim/server/rcon_packet.h"
 #include "sim/server/rcon_server.h"
-#include "sim/server/socket_platform.h"
+#include "sim/platform/sockets.h"
 
 namespace tarnwick::sim {
 

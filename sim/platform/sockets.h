@@ -3,8 +3,8 @@
 // the system headers included here; the rest goes through the functions below.
 //
 // Include from .cpp files only: on Windows this brings in <winsock2.h>.
-#ifndef TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
-#define TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+#ifndef TARNWICK_SIM_PLATFORM_SOCKETS_H_
+#define TARNWICK_SIM_PLATFORM_SOCKETS_H_
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sim/server/socket_handle.h"
+#include "sim/platform/socket_handle.h"
 
 namespace tarnwick::sim {
 
@@ -65,4 +65,4 @@ void WipeSecret(void* data, std::size_t size);
 
 }  // namespace tarnwick::sim
 
-#endif  // TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+#endif  // TARNWICK_SIM_PLATFORM_SOCKETS_H_
