@@ -1,5 +1,7 @@
 // The scenario verbs' table against the admin's documentation: every verb the parser takes has its
 // row in docs/simulator.md, and the page documents no verb the parser does not take.
+#include "sim/server/scenario_verbs.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-
-#include "sim/server/scenario_verbs.h"
 
 namespace {
 

@@ -29,9 +29,9 @@ Event ParseEvent(const json& value, std::size_t index, std::int64_t until) {
   if (verbs.size() != 1) {
     std::string known;
     for (const std::string& verb : VerbNames()) known += (known.empty() ? "" : ", ") + verb;
-    ScenarioFields::Fail(where, verbs.empty() ? "has no action (one of: " + known + ")"
-                                              : "has more than one action (" + verbs[0] + ", " +
-                                                    verbs[1] + ")");
+    ScenarioFields::Fail(
+        where, verbs.empty() ? "has no action (one of: " + known + ")"
+                             : "has more than one action (" + verbs[0] + ", " + verbs[1] + ")");
   }
   event.action = ParseAction(verbs[0], *f.Find(verbs[0]), f.Path(verbs[0]));
   f.Finish();

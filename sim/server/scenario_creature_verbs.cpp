@@ -15,8 +15,8 @@ namespace {
 
 // die and destroy: the creature leaves the world by the scenario's hand, through `take`.
 template <class Take>
-void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_view verb,
-                    Fate fate, const char* note, Take take) {
+void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_view verb, Fate fate,
+                    const char* note, Take take) {
   APrimalDinoCharacter* dino = stage.LiveCreature(name, verb);
   if (!dino) return;
   CreatureRecord* record = stage.report().Find(name);

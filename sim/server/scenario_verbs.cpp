@@ -54,8 +54,7 @@ bool IsVerb(const std::string& key) {
   return std::binary_search(VerbNames().begin(), VerbNames().end(), key);
 }
 
-Action ParseAction(const std::string& verb, const nlohmann::json& value,
-                   const std::string& where) {
+Action ParseAction(const std::string& verb, const nlohmann::json& value, const std::string& where) {
   for (const VerbEntry& entry : kVerbTable) {
     if (entry.verb == verb) return entry.parse(value, where);
   }

@@ -194,10 +194,10 @@ struct UnloadAction {
   void Run(ScenarioStage& stage, const Event& event) const;
 };
 
-using Action = std::variant<SpawnAction, BeginPlayAction, DieAction, DestroyAction, SetAction,
-                            MateAction, PopulateAction, DropItemAction, RemoveItemAction,
-                            ConsoleAction, RconAction, WriteConfigAction, WriteConfigTextAction,
-                            RemoveConfigAction, UnloadAction>;
+using Action =
+    std::variant<SpawnAction, BeginPlayAction, DieAction, DestroyAction, SetAction, MateAction,
+                 PopulateAction, DropItemAction, RemoveItemAction, ConsoleAction, RconAction,
+                 WriteConfigAction, WriteConfigTextAction, RemoveConfigAction, UnloadAction>;
 
 // Every verb's key, in alphabetical order.
 const std::vector<std::string>& VerbNames();
