@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "sim/platform/sockets.h"
 #include "sim/server/rcon_packet.h"
 #include "sim/server/rcon_server.h"
-#include "sim/platform/sockets.h"
 
 namespace tarnwick::sim {
 
