@@ -9,6 +9,10 @@ namespace sim {
 namespace {
 
 using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
+BOOL CallEntryPoint(void* entry, void* module, DWORD reason) {
+  return reinterpret_cast<EntryPoint>(entry)(static_cast<HINSTANCE>(module), reason, nullptr);
+}
 using tarnwick::sim::CloseLibrary;
 using tarnwick::sim::FindLoadedLibrary;
 using tarnwick::sim::kLoaderRunsEntryPoint;
@@ -47,7 +51,7 @@ bool PluginLoader::Load(const std::string& path, std::string* error) {
     handle_ = nullptr;
     return false;
   }
-  const BOOL attached = reinterpret_cast<EntryPoint>(entry_)(handle_, DLL_PROCESS_ATTACH, nullptr);
+  const BOOL attached = CallEntryPoint(entry_, handle_, DLL_PROCESS_ATTACH);
   if (!attached) {
     *error = "the plugin's attach reported failure";
     Detach();
@@ -64,9 +68,7 @@ void PluginLoader::Unload() {
   Release();
 }
 
-void PluginLoader::Detach() {
-  reinterpret_cast<EntryPoint>(entry_)(handle_, DLL_PROCESS_DETACH, nullptr);
-}
+void PluginLoader::Detach() { CallEntryPoint(entry_, handle_, DLL_PROCESS_DETACH); }
 
 void PluginLoader::Release() {
   // The plugin's logger set formatters into the host's sinks; replace them while the code that
@@ -95,7 +97,8 @@ void PluginLoader::CheckUnmapped() {
 
 void PluginLoader::CollectLeftovers() {
   Host& host = Host::Get();
-  for (const auto& name : host.commands().ConsoleNames()) leftovers_.push_back("console command " + name);
+  for (const auto& name : host.commands().ConsoleNames())
+    leftovers_.push_back("console command " + name);
   for (const auto& name : host.commands().RconNames()) leftovers_.push_back("RCON command " + name);
   for (const auto& id : host.commands().TimerIds()) leftovers_.push_back("timer callback " + id);
   if (!host.hooks().empty()) leftovers_.push_back("hooks still installed");
