@@ -1,11 +1,7 @@
 #include "sim/platform/console.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "sim/platform/windows_lean.h"
 #else
 #include <poll.h>
 #include <unistd.h>

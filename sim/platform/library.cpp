@@ -1,12 +1,9 @@
 #include "sim/platform/library.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <filesystem>
+
+#include "sim/platform/windows_lean.h"
 #else
 #include <dlfcn.h>
 #endif

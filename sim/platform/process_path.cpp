@@ -1,12 +1,9 @@
 #include "sim/platform/process_path.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
+
+#include "sim/platform/windows_lean.h"
 #endif
 
 #include <system_error>

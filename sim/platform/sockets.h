@@ -7,12 +7,9 @@
 #define TARNWICK_SIM_PLATFORM_SOCKETS_H_
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// First: <winsock2.h> includes <windows.h>, which must come without min/max and old winsock.
+#include "sim/platform/windows_lean.h"
+// Then winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else

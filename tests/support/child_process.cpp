@@ -1,10 +1,7 @@
 #include "tests/support/child_process.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "sim/platform/windows_lean.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
