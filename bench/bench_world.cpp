@@ -81,7 +81,7 @@ void World::BeginPlayAll(const std::vector<APrimalDinoCharacter*>& dinos) {
 sim::CreatureSpec WildDino(bool baby) {
   sim::CreatureSpec spec;
   spec.class_path = kDodoClass;
-  spec.team = 2000000000;
+  spec.team = sim::kWildTeam;
   spec.baby = baby;
   return spec;
 }

@@ -41,7 +41,7 @@ void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
   if (!Tarnwick::config.value("KillEvenIfAdultDino", false)) {
     if (!Game::IsSet(dino, Game::kIsBaby)) return;
   }
-  if (Game::Read(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
+  if (Game::FieldOf(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (LiteralIsIgnored(path)) return;
   if (Tarnwick::config.value("KillInsteadOfDestroy", false)) {
@@ -53,12 +53,12 @@ void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
 
 bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!dino) return false;
-  if (!Game::Read(dino, Game::kBaseEggClass)) return false;
+  if (!Game::FieldOf(dino, Game::kBaseEggClass)) return false;
   if (!GroupSetting("LimitDroppedEggCount", false)) return false;
   const std::int32_t maximum = GroupSetting("MaxDroppedEggsNearby", std::int32_t{-1});
   const float range = GroupSetting("CheckForEggsRange", 0.0f);
-  USceneComponent* root = Game::Read(dino, Game::kRootComponent);
-  const FVector location = Game::Read(root, Game::kRelativeLocation);
+  USceneComponent* root = Game::FieldOf(dino, Game::kRootComponent);
+  const FVector location = Game::FieldOf(root, Game::kRelativeLocation);
   if (maximum == -1 || !(range > 0.0f)) return false;
   const TArray<AActor*> nearby = ArkApi::GetApiUtils().GetAllActorsInRange(
       location, range, static_cast<EServerOctreeGroup::Type>(9));
@@ -67,9 +67,9 @@ bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino) {
     if (actor) {
       UClass* dropped_item_class = Game::Call(Game::kDroppedItemStaticClass, nullptr);
       if (Game::Call(Game::kIsA, actor, dropped_item_class)) {
-        UPrimalItem* item = Game::Read(actor, Game::kMyItem);
+        UPrimalItem* item = Game::FieldOf(actor, Game::kMyItem);
         if (item && Game::IsSet(item, Game::kIsEgg) &&
-            Game::Read(item, Game::kEggDinoClassToSpawn)) {
+            Game::FieldOf(item, Game::kEggDinoClassToSpawn)) {
           ++count;
         }
       }

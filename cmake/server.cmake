@@ -6,6 +6,13 @@ file(READ ${PROJECT_SOURCE_DIR}/examples/config.json TW_EXAMPLE_CONFIG_TEXT)
 configure_file(${PROJECT_SOURCE_DIR}/sim/server/example_config.h.in
   ${PROJECT_BINARY_DIR}/generated/sim/server/example_config.h @ONLY)
 
+# One simulated session and its server folder, alone: the test fixture and the soak use it without
+# the rest of the server.
+add_library(tw_session STATIC sim/server/server_folder.cpp sim/server/session.cpp)
+target_include_directories(tw_session PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(tw_session PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
+target_link_libraries(tw_session PUBLIC tarnwick_host PRIVATE tw_platform tw_warnings)
+
 add_library(tw_server STATIC
   sim/server/config_check.cpp
   sim/server/config_lint.cpp
@@ -26,17 +33,15 @@ add_library(tw_server STATIC
   sim/server/scenario_runner.cpp
   sim/server/scenario_verbs.cpp
   sim/server/serve.cpp
-  sim/server/server_folder.cpp
   sim/server/status.cpp
   sim/server/svg_chart.cpp
   sim/server/widen.cpp
   sim/server/world_life.cpp)
 target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
   PRIVATE ${PROJECT_BINARY_DIR}/generated)
-target_compile_definitions(tw_server PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick>")
 # The config check judges a file with the plugin's own rules (tw_config_rules) and shows blueprint
 # paths as the plugin builds them (tw_blueprint_path).
-target_link_libraries(tw_server PUBLIC tarnwick_host tw_platform tw_rcon tw_thirdparty
+target_link_libraries(tw_server PUBLIC tw_session tarnwick_host tw_platform tw_rcon tw_thirdparty
   tw_config_rules tw_blueprint_path PRIVATE tw_warnings)
 
 # The command line (CLI11, header-only). The version is the project's, the one the package's name

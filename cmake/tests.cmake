@@ -40,8 +40,8 @@ endfunction()
 # carry no platform code.
 add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp
   tests/support/loaded_library.cpp tests/support/sim_test.cpp tests/support/time_zone.cpp)
-target_link_libraries(tw_test_support PUBLIC tarnwick_host tw_platform GTest::gtest GTest::gmock
-  tw_thirdparty PRIVATE tw_warnings)
+target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host tw_platform GTest::gtest
+  GTest::gmock tw_thirdparty PRIVATE tw_warnings)
 target_compile_definitions(tw_test_support PUBLIC
   TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick>"
   TW_PROBE_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_probe>"
@@ -55,7 +55,8 @@ add_executable(plugin_tests
   tests/log_flood_test.cpp
   tests/mating_gate_test.cpp
   tests/plugin_lifecycle_test.cpp
-  tests/reload_command_test.cpp)
+  tests/reload_command_test.cpp
+  tests/session_test.cpp)
 target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(plugin_tests)
 
@@ -77,3 +78,13 @@ tw_register_gtests(core_tests)
 add_executable(crt_clock_test tests/crt_clock_test.cpp)
 target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main tw_warnings)
 tw_register_gtests(crt_clock_test)
+
+# The simulation's own tests: the allocator's account, hook chains, weak references, the spatial
+# index and the lookup tables against the host's contract.
+add_executable(sim_tests
+  tests/sim_allocator_test.cpp
+  tests/sim_hooks_test.cpp
+  tests/sim_members_test.cpp
+  tests/sim_objects_test.cpp)
+target_link_libraries(sim_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
+tw_register_gtests(sim_tests)

@@ -231,7 +231,7 @@ UObject* Game::Resolve(const FWeakObjectPtr& weak) const {
 }
 
 TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t group) {
-  if (group != 9) {
+  if (group != kDroppedItemGroup) {
     members_.Fail("GetAllActorsInRange: the simulation has no octree group " +
                   std::to_string(group));
   }

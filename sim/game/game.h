@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/game/allocator.h"
+#include "sim/game/facts.h"
 #include "sim/game/members.h"
 #include "sim/game/object_table.h"
 #include "sim/game/objects.h"
@@ -25,7 +26,7 @@ namespace sim {
 struct CreatureSpec {
   std::string name;
   std::optional<std::u16string> class_path;  // none: the creature has no class
-  std::int32_t team = 2000000000;
+  std::int32_t team = kWildTeam;
   bool baby = false;
   bool lays_eggs = false;
   FVector location;
@@ -107,7 +108,7 @@ class ARK_API Game {
   UObject* Resolve(const FWeakObjectPtr& weak) const;
   bool IsLive(const UObject* object) const { return object && object->magic == kLiveMagic; }
 
-  // Range query of octree group 9, the dropped items (any other group is misuse). Storage on the
+  // Range query of octree group kDroppedItemGroup (any other group is misuse). Storage on the
   // game allocator.
   TArray<AActor*> ActorsInRange(FVector center, float radius, std::int32_t group);
   // Query switches: put `count` null elements at the front of every result; let creatures show up

@@ -113,11 +113,6 @@ void RconSend(RCONClientConnection* connection, std::int32_t id, std::int32_t ty
       {connection->name, id, type, Tarnwick::Platform::Utf16ToUtf8Portable(message->View())});
 }
 
-bool IsActor(const UObject* object) {
-  return object->kind == ObjectKind::kCreature || object->kind == ObjectKind::kDroppedItem ||
-         object->kind == ObjectKind::kPlayerController;
-}
-
 }  // namespace
 
 void Game::RegisterMembers() {
@@ -138,39 +133,15 @@ void Game::RegisterMembers() {
   m.Add(G::kClientServerChatDirectMessage, &ChatDirect);
   m.Add(G::kRconSendMessage, &RconSend);
 
-  m.Add(G::kTargetingTeam, [](UObject* o) -> void* {
-    return IsActor(o) ? &static_cast<AActor*>(o)->TargetingTeam : nullptr;
-  });
-  m.Add(G::kRootComponent, [](UObject* o) -> void* {
-    return IsActor(o) ? &static_cast<AActor*>(o)->RootComponent : nullptr;
-  });
-  m.Add(G::kClass, [](UObject* o) -> void* { return &o->Class; });
-  m.Add(G::kBaseEggClass, [](UObject* o) -> void* {
-    return o->kind == ObjectKind::kCreature ? &static_cast<APrimalDinoCharacter*>(o)->BaseEggClass
-                                            : nullptr;
-  });
-  m.Add(G::kRelativeLocation, [](UObject* o) -> void* {
-    return o->kind == ObjectKind::kSceneComponent
-               ? &static_cast<USceneComponent*>(o)->RelativeLocation
-               : nullptr;
-  });
-  m.Add(G::kMyItem, [](UObject* o) -> void* {
-    return o->kind == ObjectKind::kDroppedItem ? &static_cast<ADroppedItem*>(o)->MyItem : nullptr;
-  });
-  m.Add(G::kEggDinoClassToSpawn, [](UObject* o) -> void* {
-    return o->kind == ObjectKind::kItem ? &static_cast<UPrimalItem*>(o)->EggDinoClassToSpawn
-                                        : nullptr;
-  });
-  m.Add(G::kIsBaby, [](UObject* o) -> BitField {
-    if (o->kind != ObjectKind::kCreature) return {};
-    return {reinterpret_cast<std::uintptr_t>(&static_cast<APrimalDinoCharacter*>(o)->dino_flags),
-            kIsBabyBit, 1};
-  });
-  m.Add(G::kIsEgg, [](UObject* o) -> BitField {
-    if (o->kind != ObjectKind::kItem) return {};
-    return {reinterpret_cast<std::uintptr_t>(&static_cast<UPrimalItem*>(o)->item_flags), kIsEggBit,
-            1};
-  });
+  m.Add(G::kTargetingTeam, &AActor::TargetingTeam);
+  m.Add(G::kRootComponent, &AActor::RootComponent);
+  m.Add(G::kClass, &UObject::Class);
+  m.Add(G::kBaseEggClass, &APrimalDinoCharacter::BaseEggClass);
+  m.Add(G::kRelativeLocation, &USceneComponent::RelativeLocation);
+  m.Add(G::kMyItem, &ADroppedItem::MyItem);
+  m.Add(G::kEggDinoClassToSpawn, &UPrimalItem::EggDinoClassToSpawn);
+  m.Add(G::kIsBaby, &APrimalDinoCharacter::dino_flags, kIsBabyBit);
+  m.Add(G::kIsEgg, &UPrimalItem::item_flags, kIsEggBit);
 }
 
 }  // namespace sim

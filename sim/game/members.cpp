@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "sim/game/game.h"
 
@@ -10,12 +11,14 @@ namespace sim {
 
 Members::Members() = default;
 
-void Members::Fail(std::string what) const {
+void Members::Note(std::string what) const {
   std::fprintf(stderr, "[sim] %s\n", what.c_str());
-  {
-    std::lock_guard<std::mutex> guard(misuse_lock_);
-    misuse_.push_back(what);
-  }
+  std::lock_guard<std::mutex> guard(misuse_lock_);
+  misuse_.push_back(std::move(what));
+}
+
+void Members::Fail(std::string what) const {
+  Note(what);
   throw std::logic_error(what);
 }
 
@@ -31,14 +34,20 @@ UObject* Members::LiveObject(const void* object, std::string_view name) const {
 void* Members::Function(std::string_view name) {
   ++lookups_;
   const auto it = functions_.find(name);
-  if (it == functions_.end()) Fail("unknown game function: " + std::string(name));
+  if (it == functions_.end()) {
+    Note("unknown game function: " + std::string(name));
+    return nullptr;
+  }
   return it->second;
 }
 
 std::uint64_t Members::Field(const void* object, std::string_view name) {
   ++lookups_;
   const auto it = fields_.find(name);
-  if (it == fields_.end()) Fail("unknown game field: " + std::string(name));
+  if (it == fields_.end()) {
+    Note("unknown game field: " + std::string(name));
+    return 0;
+  }
   UObject* obj = LiveObject(object, name);
   FaultPoint(name);
   void* address = it->second(obj);
@@ -51,7 +60,10 @@ std::uint64_t Members::Field(const void* object, std::string_view name) {
 BitField Members::Bit(const void* object, std::string_view name) {
   ++lookups_;
   const auto it = bits_.find(name);
-  if (it == bits_.end()) Fail("unknown game bit field: " + std::string(name));
+  if (it == bits_.end()) {
+    Note("unknown game bit field: " + std::string(name));
+    return {};
+  }
   UObject* obj = LiveObject(object, name);
   FaultPoint(name);
   const BitField bit = it->second(obj);

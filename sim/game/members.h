@@ -1,6 +1,7 @@
 // The simulated game's lookup tables: game functions, fields and bit fields by name, as the
-// host's GetAddress and GetBitField serve them. Every miss is loud: an unknown name, a field asked
-// of an object that does not have it, or an object that is not live is recorded as misuse and
+// host's GetAddress and GetBitField serve them. An unknown name is answered as the host's contract
+// says (null, 0, offset 0) and recorded as misuse, so it stays loud in tests. A known field asked
+// of an object that does not have it, or of an object that is not live, is recorded as misuse and
 // thrown. Fault switches make a named member throw on use.
 #ifndef TARNWICK_SIM_GAME_MEMBERS_H_
 #define TARNWICK_SIM_GAME_MEMBERS_H_
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -44,24 +46,36 @@ struct NameHash {
 
 class ARK_API Members {
  public:
-  // Returns the address of a field inside `object`, or null when the object's kind lacks it.
-  using FieldAccessor = void* (*)(UObject* object);
-  // Returns where a bit lives inside `object`, or offset 0 when the object's kind lacks it.
-  using BitAccessor = BitField (*)(UObject* object);
-
   Members();
 
-  // Registers `impl` under the function's name; the types must match the plugin's declaration.
-  template <class R, class... Params>
-  void Add(Tarnwick::Game::Function<R(Params...)> fn, R (*impl)(Params...)) {
+  // Registers `impl` under the function's name. Its type must be the plugin's declaration.
+  template <class R, class... Params, class Impl>
+  void Add(Tarnwick::Game::Function<R(Params...)> fn, Impl* impl) {
+    static_assert(std::is_same_v<Impl, R(Params...)>,
+                  "the game function's type differs from the plugin's declaration");
     functions_[std::string(fn.name)] = reinterpret_cast<void*>(impl);
   }
-  template <class T>
-  void Add(Tarnwick::Game::Field<T> field, FieldAccessor accessor) {
-    fields_[std::string(field.name)] = accessor;
+  // Registers where the game keeps a field: member `stored` of every object that is an `Object`.
+  // The stored type must be the type the plugin declares the field with.
+  template <class T, class Object, class Stored>
+  void Add(Tarnwick::Game::Field<T> field, Stored Object::*stored) {
+    static_assert(std::is_same_v<T, Stored>,
+                  "the game stores this field as another type than the plugin declares");
+    fields_[std::string(field.name)] = [stored](UObject* object) -> void* {
+      Object* holder = As<Object>(object);
+      return holder ? &(holder->*stored) : nullptr;
+    };
   }
-  void Add(Tarnwick::Game::Bit bit, BitAccessor accessor) {
-    bits_[std::string(bit.name)] = accessor;
+  // Registers a bit field: bit `position` of the 32-bit flag word `word` of every `Object`.
+  template <class Object, class Word>
+  void Add(Tarnwick::Game::Bit bit, Word Object::*word, std::uint32_t position) {
+    static_assert(std::is_same_v<Word, std::uint32_t>,
+                  "the game's bit-field rule reads a 32-bit word");
+    bits_[std::string(bit.name)] = [word, position](UObject* object) -> BitField {
+      Object* holder = As<Object>(object);
+      if (!holder) return {};
+      return {reinterpret_cast<std::uintptr_t>(&(holder->*word)), position, 1};
+    };
   }
 
   void* Function(std::string_view name);
@@ -86,7 +100,9 @@ class ARK_API Members {
   std::vector<std::string> Misuse() const;
   void ClearMisuse();
 
-  // Records `what` as misuse, reports it on standard error, and throws std::logic_error.
+  // Records `what` as misuse and reports it on standard error.
+  void Note(std::string what) const;
+  // Notes `what` and throws std::logic_error.
   [[noreturn]] void Fail(std::string what) const;
 
   // Lookups served (all kinds), for measurements.
@@ -94,6 +110,11 @@ class ARK_API Members {
 
  private:
   UObject* LiveObject(const void* object, std::string_view name) const;
+
+  // The address of a field inside an object, or null when the object's class lacks it.
+  using FieldAccessor = std::function<void*(UObject*)>;
+  // Where a bit lives inside an object, or offset 0 when the object's class lacks it.
+  using BitAccessor = std::function<BitField(UObject*)>;
 
   std::unordered_map<std::string, void*, NameHash, std::equal_to<>> functions_;
   std::unordered_map<std::string, FieldAccessor, NameHash, std::equal_to<>> fields_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "src/host/game_types.h"
@@ -50,13 +51,15 @@ struct UObject {
 };
 
 struct UClass : UObject {
-  UClass() : UObject(sim::ObjectKind::kClass) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kClass;
+  UClass() : UObject(kKind) {}
   std::u16string path;
   UClass* super = nullptr;
 };
 
 struct USceneComponent : UObject {
-  USceneComponent() : UObject(sim::ObjectKind::kSceneComponent) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kSceneComponent;
+  USceneComponent() : UObject(kKind) {}
   FVector RelativeLocation;
 };
 
@@ -69,7 +72,8 @@ struct AActor : UObject {
 };
 
 struct APrimalDinoCharacter : AActor {
-  APrimalDinoCharacter() : AActor(sim::ObjectKind::kCreature) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kCreature;
+  APrimalDinoCharacter() : AActor(kKind) {}
   std::string name;
   std::uint32_t dino_flags = 0;  // holds bIsBaby
   UClass* BaseEggClass = nullptr;
@@ -77,19 +81,22 @@ struct APrimalDinoCharacter : AActor {
 };
 
 struct UPrimalItem : UObject {
-  UPrimalItem() : UObject(sim::ObjectKind::kItem) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kItem;
+  UPrimalItem() : UObject(kKind) {}
   std::uint32_t item_flags = 0;  // holds bIsEgg
   UClass* EggDinoClassToSpawn = nullptr;
 };
 
 struct ADroppedItem : AActor {
-  ADroppedItem() : AActor(sim::ObjectKind::kDroppedItem) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kDroppedItem;
+  ADroppedItem() : AActor(kKind) {}
   std::string name;
   UPrimalItem* MyItem = nullptr;
 };
 
 struct APlayerController : AActor {
-  APlayerController() : AActor(sim::ObjectKind::kPlayerController) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kPlayerController;
+  APlayerController() : AActor(kKind) {}
   std::string name;
   bool admin = false;
 };
@@ -97,12 +104,33 @@ struct APlayerController : AActor {
 struct AShooterPlayerController : APlayerController {};
 
 struct RCONClientConnection : UObject {
-  RCONClientConnection() : UObject(sim::ObjectKind::kRconConnection) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kRconConnection;
+  RCONClientConnection() : UObject(kKind) {}
   std::string name;
 };
 
 struct UWorld : UObject {
-  UWorld() : UObject(sim::ObjectKind::kWorld) {}
+  static constexpr sim::ObjectKind kKind = sim::ObjectKind::kWorld;
+  UWorld() : UObject(kKind) {}
 };
+
+namespace sim {
+
+// `object` as an `Object` when it is one (of that class or one derived from it), else null.
+template <class Object>
+Object* As(UObject* object) {
+  bool is;
+  if constexpr (std::is_same_v<Object, UObject>) {
+    is = true;
+  } else if constexpr (std::is_same_v<Object, AActor>) {
+    is = object->kind == ObjectKind::kCreature || object->kind == ObjectKind::kDroppedItem ||
+         object->kind == ObjectKind::kPlayerController;
+  } else {
+    is = object->kind == Object::kKind;
+  }
+  return is ? static_cast<Object*>(object) : nullptr;
+}
+
+}  // namespace sim
 
 #endif  // TARNWICK_SIM_GAME_OBJECTS_H_

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "sim/game/facts.h"
 #include "sim/platform/calendar.h"
 #include "sim/server/config_lint.h"
 
@@ -137,7 +138,7 @@ void PrintClasses(const Report& report, std::ostream& out) {
 
 std::string DescribeCreature(const CreatureRecord& r) {
   std::string text = ShortClass(r.class_path) + ", " + (r.baby ? "baby" : "adult") + ", ";
-  text += r.team == 2000000000 ? "wild" : "team " + std::to_string(r.team);
+  text += r.team == ::sim::kWildTeam ? "wild" : "team " + std::to_string(r.team);
   if (r.lays_eggs) text += ", lays eggs";
   return text;
 }

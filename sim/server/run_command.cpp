@@ -6,12 +6,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "sim/host/host.h"
 #include "sim/server/html_report.h"
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
-#include "sim/server/server_folder.h"
 
 namespace tarnwick::sim {
 
@@ -56,6 +54,7 @@ int RunCommand(const RunArguments& arguments) {
   options.scenario_name = arguments.scenario;
   options.plugin_library = arguments.plugin_library;
   options.now = static_cast<std::int64_t>(std::time(nullptr));
+  options.server_dir = arguments.server_dir;
   if (arguments.config) {
     options.config_text = ReadWholeFile(*arguments.config);
     if (!options.config_text) {
@@ -70,13 +69,7 @@ int RunCommand(const RunArguments& arguments) {
               << " (build it, or set TARNWICK_PLUGIN)\n";
     return 1;
   }
-  Report report;
-  {
-    ServerFolder folder(arguments.server_dir);
-    report = RunScenario(scenario, folder, options);
-    // The log file closes before the folder goes (Windows removes no open file).
-    ::sim::Host::Get().CloseLogs();
-  }
+  const Report report = RunScenario(scenario, options);
   PrintSummary(report, std::cout);
   if (arguments.report || arguments.html) {
     const nlohmann::ordered_json json = ReportToJson(report);

@@ -8,9 +8,9 @@
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
-#include "sim/host/plugin_loader.h"
 #include "sim/server/config_check.h"
 #include "sim/server/scenario_stage.h"
+#include "sim/server/session.h"
 
 namespace tarnwick::sim {
 
@@ -54,16 +54,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 class Runner : public ScenarioStage {
  public:
-  Runner(const Scenario& scenario, const ServerFolder& folder, const RunOptions& options,
-         Report& report)
-      : scenario_(scenario), folder_(folder), options_(options), report_(report) {}
+  Runner(const Scenario& scenario, Session& session, const RunOptions& options, Report& report)
+      : scenario_(scenario),
+        session_(session),
+        folder_(session.folder()),
+        options_(options),
+        report_(report) {}
 
   void Run() {
-    const std::int64_t start = scenario_.start_time.value_or(options_.now);
-    report_.start_time = start;
-    Host::Get().Reset(folder_.root().string());
-    Game::Get().Reset();
-    ::sim::ClockSet(start);
+    const std::int64_t start = report_.start_time;
     if (options_.config_text) {
       folder_.WriteConfig(*options_.config_text);
       RecordConfig(options_.config_origin +
@@ -77,7 +76,7 @@ class Runner : public ScenarioStage {
     }
     const std::filesystem::path library = folder_.InstallPlugin(options_.plugin_library);
     std::string error;
-    report_.plugin_loaded = loader_.Load(library.string(), &error);
+    report_.plugin_loaded = session_.Load(library.string(), &error);
     report_.plugin_error = error;
     const std::size_t lines_before_load = report_.log.size();
     Absorb();
@@ -110,15 +109,17 @@ class Runner : public ScenarioStage {
       report_.series.EndOfSecond(now_);
     }
     now_ = scenario_.until;
-    if (loader_.loaded()) Unload();
+    if (session_.loaded()) Unload();
     Absorb();
-    Game::Get().CollectGarbage();
 
-    auto& allocator = Game::Get().allocator();
-    report_.live_blocks = allocator.LiveBlocks();
-    report_.live_bytes = allocator.LiveBytes();
-    report_.allocator_misuse = allocator.Misuse();
-    report_.member_misuse = Game::Get().members().Misuse();
+    SessionAudit audit = session_.Audit();
+    report_.live_blocks = audit.live_blocks;
+    report_.live_bytes = audit.live_bytes;
+    report_.allocator_misuse = std::move(audit.allocator_misuse);
+    report_.member_misuse = std::move(audit.member_misuse);
+    // The report names what the run's unload left behind; a failed attach is no unload (the
+    // host's log names what it left).
+    if (report_.unloaded_at) report_.leftovers = std::move(audit.leftovers);
   }
 
  private:
@@ -127,15 +128,14 @@ class Runner : public ScenarioStage {
   const ServerFolder& folder() const override { return folder_; }
 
   bool UnloadPlugin() override {
-    if (!loader_.loaded()) return false;
+    if (!session_.loaded()) return false;
     Unload();
     return true;
   }
 
   void Unload() {
-    loader_.Unload();
+    session_.Unload();
     report_.unloaded_at = now_;
-    for (const auto& line : loader_.leftovers()) report_.leftovers.push_back(line);
     report_.Note(now_, "plugin unloaded");
   }
 
@@ -252,10 +252,10 @@ class Runner : public ScenarioStage {
   }
 
   const Scenario& scenario_;
+  Session& session_;
   const ServerFolder& folder_;
   const RunOptions& options_;
   Report& report_;
-  ::sim::PluginLoader loader_;
   std::int64_t now_ = 0;
   RCONClientConnection* rcon_ = nullptr;
   std::map<std::string, AShooterPlayerController*> players_;
@@ -264,18 +264,19 @@ class Runner : public ScenarioStage {
 
 }  // namespace
 
-Report RunScenario(const Scenario& scenario, const ServerFolder& folder,
-                   const RunOptions& options) {
+Report RunScenario(const Scenario& scenario, const RunOptions& options) {
   const auto started = std::chrono::steady_clock::now();
   Report report;
   report.scenario = options.scenario_name;
   report.description = scenario.description;
-  report.server_dir = folder.root().string();
-  report.server_dir_removed = folder.temporary();
+  report.start_time = scenario.start_time.value_or(options.now);
+  Session session(options.server_dir, report.start_time);
+  report.server_dir = session.folder().root().string();
+  report.server_dir_removed = session.folder().temporary();
   report.until = scenario.until;
   report.timer_period = scenario.timer_period;
   report.series.Start(scenario.until);
-  Runner(scenario, folder, options, report).Run();
+  Runner(scenario, session, options, report).Run();
   report.wall_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;

@@ -13,7 +13,6 @@
 
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
-#include "sim/server/server_folder.h"
 
 namespace tarnwick::sim {
 
@@ -25,13 +24,16 @@ struct RunOptions {
   // came from, for the report.
   std::optional<std::string> config_text;
   std::string config_origin;
+  // The server folder (run --server-dir); none: a temporary one, removed after the run.
+  std::optional<std::filesystem::path> server_dir;
 };
 
-// Runs the whole scenario in `folder`. A plugin that fails to load is reported, with why in an
-// admin's words, and the scenario still runs, without it, as a server would. config.json is
-// checked at start and after each change. Throws std::runtime_error when the server folder cannot
-// be prepared (e.g. the library cannot be copied).
-Report RunScenario(const Scenario& scenario, const ServerFolder& folder, const RunOptions& options);
+// Runs the whole scenario in a simulated session in the server folder. A plugin that fails to
+// load is reported, with why in an admin's words, and the scenario still runs, without it, as a
+// server would. config.json is checked at start and after each change. Throws std::runtime_error
+// (or std::filesystem::filesystem_error) when the server folder cannot be prepared (e.g. the
+// library cannot be copied).
+Report RunScenario(const Scenario& scenario, const RunOptions& options);
 
 }  // namespace tarnwick::sim
 

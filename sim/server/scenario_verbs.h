@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "sim/game/facts.h"
 #include "src/host/game_types.h"
 
 namespace tarnwick::sim {
@@ -26,7 +27,7 @@ struct Event;
 class ScenarioNames;
 class ScenarioStage;
 
-inline constexpr std::int32_t kWildTeam = 2000000000;
+using ::sim::kWildTeam;
 
 // Creatures (sim/server/scenario_creature_verbs.cpp).
 

@@ -11,14 +11,13 @@
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
-#include "sim/host/plugin_loader.h"
 #include "sim/platform/signals.h"
 #include "sim/server/config_check.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
 #include "sim/server/rcon_bridge.h"
 #include "sim/server/rcon_server.h"
-#include "sim/server/server_folder.h"
+#include "sim/server/session.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
 
@@ -54,29 +53,29 @@ class Server {
 
   int Run() {
     std::cout << std::unitbuf;
-    folder_ = std::make_unique<ServerFolder>(options_.server_dir);
-    std::cout << "Server folder: " << folder_->root().string()
-              << (folder_->temporary() ? " (temporary, removed at exit)" : "") << "\n";
-    if (folder_->HasConfig()) {
-      std::cout << "Keeping the existing " << folder_->config_path().string() << "\n";
+    session_ = std::make_unique<Session>(options_.server_dir,
+                                         static_cast<std::int64_t>(std::time(nullptr)),
+                                         /*log_to_stdout=*/true);
+    const ServerFolder& folder = session_->folder();
+    std::cout << "Server folder: " << folder.root().string()
+              << (folder.temporary() ? " (temporary, removed at exit)" : "") << "\n";
+    if (folder.HasConfig()) {
+      std::cout << "Keeping the existing " << folder.config_path().string() << "\n";
     } else {
-      folder_->WriteConfig(std::string(kExampleConfig));
-      std::cout << "Wrote the example config to " << folder_->config_path().string() << "\n";
+      folder.WriteConfig(std::string(kExampleConfig));
+      std::cout << "Wrote the example config to " << folder.config_path().string() << "\n";
     }
-    const ConfigCheck config_check = CheckConfigFile(folder_->config_path());
+    const ConfigCheck config_check = CheckConfigFile(folder.config_path());
     std::cout << "Config check of config.json:\n";
     PrintConfigCheck(config_check, std::cout, "  ");
 
-    Host::Get().Reset(folder_->root().string(), /*log_to_stdout=*/true);
-    Game::Get().Reset();
-    ::sim::ClockSet(static_cast<std::int64_t>(std::time(nullptr)));
     admin_ = Game::Get().AddPlayer("Admin", true);
 
     if (!StartRcon()) return 1;
 
-    const std::filesystem::path library = folder_->InstallPlugin(options_.plugin_library);
+    const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
-    if (loader_.Load(library.string(), &error)) {
+    if (session_->Load(library.string(), &error)) {
       std::cout << "Plugin loaded from " << library.string() << "\n";
     } else {
       const std::string blocker = LoadBlocker(config_check);
@@ -198,29 +197,25 @@ class Server {
     std::cout << "Shutting down (" << reason << ")\n";
     bridge_.reset();
     rcon_.reset();
-    if (loader_.loaded()) {
-      loader_.Unload();
+    if (session_->loaded()) {
+      session_->Unload();
       std::cout << "Plugin detached and unloaded\n";
-      for (const auto& line : loader_.leftovers()) std::cout << "  left behind: " << line << "\n";
+      for (const auto& line : session_->leftovers()) std::cout << "  left behind: " << line << "\n";
     }
     TakeGameRecords();
-    Game::Get().CollectGarbage();
-    auto& allocator = Game::Get().allocator();
-    const auto misuse = allocator.Misuse();
-    const auto member_misuse = Game::Get().members().Misuse();
-    std::cout << "Allocator after unload: " << allocator.LiveBlocks() << " live blocks ("
-              << allocator.LiveBytes() << " bytes), " << misuse.size() << " misuses, "
-              << member_misuse.size() << " game member misuses\n";
-    for (const auto& line : misuse) std::cout << "  misuse: " << line << "\n";
-    for (const auto& line : member_misuse) std::cout << "  game member misuse: " << line << "\n";
-    // Drop the host's sinks before the folder goes, so the log file is closed first.
-    Host::Get().CloseLogs();
-    folder_.reset();
+    const SessionAudit audit = session_->Audit();
+    std::cout << "Allocator after unload: " << audit.live_blocks << " live blocks ("
+              << audit.live_bytes << " bytes), " << audit.allocator_misuse.size() << " misuses, "
+              << audit.member_misuse.size() << " game member misuses\n";
+    for (const auto& line : audit.allocator_misuse) std::cout << "  misuse: " << line << "\n";
+    for (const auto& line : audit.member_misuse) {
+      std::cout << "  game member misuse: " << line << "\n";
+    }
+    session_.reset();
   }
 
   const ServeOptions& options_;
-  std::unique_ptr<ServerFolder> folder_;
-  ::sim::PluginLoader loader_;
+  std::unique_ptr<Session> session_;  // first made, last gone
   std::unique_ptr<RconServer> rcon_;
   std::unique_ptr<RconBridge> bridge_;
   std::unique_ptr<WorldLife> life_;

@@ -21,17 +21,17 @@ bool IsCountedEgg(AActor* actor) {
   if (!actor) return false;
   UClass* dropped_item_class = Game::Call(Game::kDroppedItemStaticClass, nullptr);
   if (!Game::Call(Game::kIsA, actor, dropped_item_class)) return false;
-  UPrimalItem* item = Game::Read(actor, Game::kMyItem);
+  UPrimalItem* item = Game::FieldOf(actor, Game::kMyItem);
   if (!item) return false;
   if (!Game::IsSet(item, Game::kIsEgg)) return false;
-  return Game::Read(item, Game::kEggDinoClassToSpawn) != nullptr;
+  return Game::FieldOf(item, Game::kEggDinoClassToSpawn) != nullptr;
 }
 
 }  // namespace
 
 bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!dino) return false;
-  if (!Game::Read(dino, Game::kBaseEggClass)) return false;
+  if (!Game::FieldOf(dino, Game::kBaseEggClass)) return false;
   if (!ReadGroupSetting(Keys::kDroppedEggs, Keys::kLimitDroppedEggCount,
                         Defaults::kLimitDroppedEggCount)) {
     return false;
@@ -40,9 +40,9 @@ bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
                                                 Defaults::kMaxDroppedEggsNearby);
   const float range =
       ReadGroupSetting(Keys::kDroppedEggs, Keys::kCheckForEggsRange, Defaults::kCheckForEggsRange);
-  USceneComponent* root = Game::Read(dino, Game::kRootComponent);
+  USceneComponent* root = Game::FieldOf(dino, Game::kRootComponent);
   if (!root) return false;  // no location to search around: let the mating proceed
-  const FVector location = Game::Read(root, Game::kRelativeLocation);
+  const FVector location = Game::FieldOf(root, Game::kRelativeLocation);
   if (maximum == -1) return false;
   if (!(range > 0.0f)) return false;
 

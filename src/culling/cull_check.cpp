@@ -17,7 +17,7 @@ void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
                              Tarnwick::Defaults::kKillEvenIfAdultDino)) {
     if (!Game::IsSet(dino, Game::kIsBaby)) return;
   }
-  if (Game::Read(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
+  if (Game::FieldOf(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (IsIgnoredDino(path)) return;
   if (Tarnwick::ReadSetting(Tarnwick::Keys::kKillInsteadOfDestroy,
@@ -29,7 +29,7 @@ void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
 }
 
 FString BuildBlueprintPath(APrimalDinoCharacter* dino) {
-  UClass* dino_class = Game::Read(dino, Game::kClass);
+  UClass* dino_class = Game::FieldOf(dino, Game::kClass);
   if (!dino_class) return FString();
   FString class_path;
   Game::Call(Game::kClassToStringReference, &class_path, dino_class);

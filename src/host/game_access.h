@@ -4,7 +4,6 @@
 #define TARNWICK_SRC_HOST_GAME_ACCESS_H_
 
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +11,12 @@
 
 #include "src/host/game_types.h"
 #include "src/host/host_export.h"
+
+// Lookups by name. A name the host does not know is answered, not refused: null, 0 or offset 0,
+// and the host may note it (a host for tests records it as misuse, so that a misspelt name stays
+// loud). The helpers below (Call, FieldOf, IsSet) turn that answer into a std::runtime_error that
+// names the member. A known field or bit field asked of an object that is null, destroyed or of a
+// class without it is undefined in the game.
 
 // The address of the game function `name`, or null when the host knows no such function.
 ARK_API void* GetAddress(std::string_view name);
@@ -31,7 +36,7 @@ struct Function<R(Params...)> {
   std::string_view name;
 };
 
-// A field of a game object: its lookup name and the type it is read as.
+// A field of a game object: its lookup name and the type the game stores it as.
 template <class T>
 struct Field {
   using Type = T;
@@ -57,18 +62,17 @@ R Call(Function<R(Params...)> fn, Args&&... args) {
       std::forward<Args>(args)...);
 }
 
-// Reads a field of `object` with the field's width. Throws std::runtime_error when unresolved.
+// The field of `object` where the game keeps it, as the type the field is declared with. Valid
+// while the object lives. Throws std::runtime_error when the name does not resolve.
 template <class T>
-T Read(const void* object, Field<T> field) {
+T& FieldOf(void* object, Field<T> field) {
   const std::uint64_t address = GetAddress(object, field.name);
   if (!address) ThrowUnresolved("game field", field.name);
-  T value;
-  std::memcpy(&value, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)),
-              sizeof(T));
-  return value;
+  return *reinterpret_cast<T*>(static_cast<std::uintptr_t>(address));
 }
 
-// True when the bit field of `object` is set (non-zero by the game's bit-field rule).
+// True when the bit field of `object` is set (non-zero by the game's bit-field rule). Throws
+// std::runtime_error when the name does not resolve.
 inline bool IsSet(const void* object, Bit bit) {
   const BitField field = GetBitField(object, bit.name);
   if (!field.offset) ThrowUnresolved("game bit field", bit.name);

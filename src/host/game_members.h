@@ -1,6 +1,6 @@
 // Every game function, field and bit field the plugin reaches, with the type it is used as. The
-// simulated game registers its members against these same declarations, so the two sides cannot
-// disagree on a call.
+// simulated game registers its functions and its fields' storage against these same declarations,
+// so the two sides cannot disagree on a call or on a field's type: a mismatch does not compile.
 #ifndef TARNWICK_SRC_HOST_GAME_MEMBERS_H_
 #define TARNWICK_SRC_HOST_GAME_MEMBERS_H_
 

@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,7 +44,7 @@
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
-#include "sim/host/plugin_loader.h"
+#include "sim/server/session.h"
 
 namespace {
 
@@ -164,8 +163,8 @@ class Soak {
                    what.c_str());
     ++failures_;
   }
-  void WriteConfig(const ConfigFile& file);
-  void Reload();
+  void WriteConfig(const tarnwick::sim::ServerFolder& folder, const ConfigFile& file);
+  void Reload(const tarnwick::sim::ServerFolder& folder);
   void SpawnOne();
   void MateAndLay();
   void RunEvents();
@@ -180,7 +179,6 @@ class Soak {
 
   Options options_;
   std::mt19937_64 random_;
-  std::filesystem::path dir_;
   const ConfigFile* in_force_ = &kConfigs[0];
   std::size_t next_config_ = 1;
   AShooterPlayerController* admin_ = nullptr;
@@ -202,17 +200,15 @@ class Soak {
   std::int64_t reloads_good_ = 0, reloads_bad_ = 0;
 };
 
-void Soak::WriteConfig(const ConfigFile& file) {
-  const auto path = dir_ / "ArkApi" / "Plugins" / "Tarnwick" / "config.json";
-  std::filesystem::remove(path);
-  if (!file.text) return;
-  std::ofstream(path, std::ios::binary) << file.text;
+void Soak::WriteConfig(const tarnwick::sim::ServerFolder& folder, const ConfigFile& file) {
+  folder.RemoveConfig();
+  if (file.text) folder.WriteConfig(file.text);
 }
 
-void Soak::Reload() {
+void Soak::Reload(const tarnwick::sim::ServerFolder& folder) {
   const ConfigFile& file = kConfigs[next_config_];
   next_config_ = (next_config_ + 1) % std::size(kConfigs);
-  WriteConfig(file);
+  WriteConfig(folder, file);
   const bool by_console = (reloads_good_ + reloads_bad_) % 2 == 0;
   std::string reply;
   if (by_console) {
@@ -351,17 +347,11 @@ void Soak::ReadActions() {
 
 int Soak::Run() {
   const auto wall_start = std::chrono::steady_clock::now();
-  std::random_device entropy;
-  dir_ = std::filesystem::temp_directory_path() / ("tarnwick-soak-" + std::to_string(entropy()));
-  std::filesystem::create_directories(dir_ / "ArkApi" / "Plugins" / "Tarnwick");
-  sim::Host::Get().Reset(dir_.string());
-  game().Reset();
-  sim::ClockSet(kStart);
-  WriteConfig(kConfigs[0]);
+  tarnwick::sim::Session session(std::nullopt, kStart);
+  WriteConfig(session.folder(), kConfigs[0]);
 
-  sim::PluginLoader loader;
   std::string error;
-  if (!loader.Load(options_.plugin, &error)) {
+  if (!session.Load(options_.plugin, &error)) {
     std::fprintf(stderr, "cannot load %s: %s\n", options_.plugin.c_str(), error.c_str());
     return 1;
   }
@@ -380,7 +370,7 @@ int Soak::Run() {
     while (spawned_ < due) SpawnOne();
     MateAndLay();
     RunEvents();
-    if (second % kReloadEverySeconds == 0) Reload();
+    if (second % kReloadEverySeconds == 0) Reload(session.folder());
     commands().Tick();
     ReadActions();
     game().CollectGarbage();
@@ -411,13 +401,12 @@ int Soak::Run() {
     }
   }
 
-  loader.Unload();
-  game().CollectGarbage();
-  const std::size_t live_blocks = game().allocator().LiveBlocks();
+  const tarnwick::sim::SessionAudit audit = session.Audit();
+  const std::size_t live_blocks = audit.live_blocks;
   if (live_blocks != 0) Fail(std::to_string(live_blocks) + " live blocks after unload");
-  for (const auto& line : loader.leftovers()) Fail("left behind: " + line);
-  for (const auto& line : game().allocator().Misuse()) Fail("allocator misuse: " + line);
-  for (const auto& line : game().members().Misuse()) Fail("member misuse: " + line);
+  for (const auto& line : audit.leftovers) Fail("left behind: " + line);
+  for (const auto& line : audit.allocator_misuse) Fail("allocator misuse: " + line);
+  for (const auto& line : audit.member_misuse) Fail("member misuse: " + line);
   // Bounded: once the population is steady (after the first hour), memory must not keep rising.
   if (rss_per_hour.size() >= 3) {
     const long settled = rss_per_hour[1];
@@ -445,12 +434,6 @@ int Soak::Run() {
               static_cast<unsigned long long>(game().allocator().TotalAllocations()), live_blocks);
   std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", PeakKiB(), wall,
               static_cast<long long>(failures_));
-
-  game().Reset();
-  sim::Host::Get().Reset(dir_.string());
-  sim::Host::Get().CloseLogs();  // an open log file keeps the folder on Windows
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
   return failures_ == 0 ? 0 : 1;
 }
 

@@ -2,53 +2,36 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "sim/host/clock.h"
 
 namespace tw_test {
 
-void SimTest::SetUp() {
-  std::random_device entropy;
-  server_dir_ = std::filesystem::temp_directory_path() /
-                ("tarnwick-test-" + std::to_string(entropy()) + std::to_string(entropy()));
-  std::filesystem::create_directories(server_dir_ / "ArkApi" / "Plugins" / "Tarnwick");
-  host().Reset(server_dir_.string());
-  game().Reset();
-  sim::ClockSet(kStartTime);
-}
+void SimTest::SetUp() { session_.emplace(std::nullopt, kStartTime); }
 
 void SimTest::TearDown() {
-  if (loader_.loaded()) UnloadPlugin();
-  EXPECT_EQ(game().allocator().LiveBlocks(), expected_leaked_blocks_)
+  if (!session_) return;  // SetUp failed, and said why
+  const tarnwick::sim::SessionAudit audit = session_->Audit();
+  EXPECT_EQ(audit.live_blocks, expected_leaked_blocks_)
       << "the game allocator's account does not balance";
-  EXPECT_TRUE(game().allocator().Misuse().empty())
-      << "allocator misuse: " << testing::PrintToString(game().allocator().Misuse());
-  EXPECT_TRUE(game().members().Misuse().empty())
-      << "game member misuse: " << testing::PrintToString(game().members().Misuse());
-  EXPECT_TRUE(loader_.leftovers().empty())
-      << "left behind at unload: " << testing::PrintToString(loader_.leftovers());
-  host().Reset(server_dir_.string());
-  host().CloseLogs();  // an open log file keeps the folder on Windows
-  game().Reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(server_dir_, ignored);
+  EXPECT_TRUE(audit.allocator_misuse.empty())
+      << "allocator misuse: " << testing::PrintToString(audit.allocator_misuse);
+  EXPECT_TRUE(audit.member_misuse.empty())
+      << "game member misuse: " << testing::PrintToString(audit.member_misuse);
+  EXPECT_TRUE(audit.leftovers.empty())
+      << "left behind at unload: " << testing::PrintToString(audit.leftovers);
+  session_.reset();
 }
 
-std::filesystem::path SimTest::ConfigPath() const {
-  return server_dir_ / "ArkApi" / "Plugins" / "Tarnwick" / "config.json";
-}
+std::filesystem::path SimTest::ConfigPath() const { return session_->folder().config_path(); }
 
-void SimTest::WriteConfig(const std::string& text) {
-  std::ofstream out(ConfigPath(), std::ios::binary | std::ios::trunc);
-  out << text;
-}
+void SimTest::WriteConfig(const std::string& text) { session_->folder().WriteConfig(text); }
 
-void SimTest::RemoveConfig() { std::filesystem::remove(ConfigPath()); }
+void SimTest::RemoveConfig() { session_->folder().RemoveConfig(); }
 
-bool SimTest::LoadPlugin(const std::string& path) { return loader_.Load(path, &load_error_); }
+bool SimTest::LoadPlugin(const std::string& path) { return session_->Load(path, &load_error_); }
 
-void SimTest::UnloadPlugin() { loader_.Unload(); }
+void SimTest::UnloadPlugin() { session_->Unload(); }
 
 APrimalDinoCharacter* SimTest::SpawnAndBeginPlay(sim::CreatureSpec spec) {
   APrimalDinoCharacter* dino = game().Spawn(spec);
@@ -72,7 +55,7 @@ std::vector<std::string> SimTest::PluginLogLines() {
 }
 
 std::string SimTest::LogFileOnDisk() const {
-  std::ifstream in(server_dir_ / "ArkApi" / "logs" / "ArkApi.log", std::ios::binary);
+  std::ifstream in(server_dir() / "ArkApi" / "logs" / "ArkApi.log", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -80,7 +63,7 @@ sim::CreatureSpec WildBaby(const std::string& name) {
   sim::CreatureSpec spec;
   spec.name = name;
   spec.class_path = u"/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
-  spec.team = 2000000000;
+  spec.team = sim::kWildTeam;
   spec.baby = true;
   return spec;
 }

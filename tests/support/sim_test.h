@@ -1,6 +1,7 @@
-// The fixture every simulation test stands on: a fresh simulated host and game in a server folder
-// of its own, a virtual clock, and, at the end, the checks that every test must pass: the plugin
-// unloaded cleanly, the game allocator's account balances, and the simulation saw no misuse.
+// The fixture every simulation test stands on: a simulated session of its own (a fresh host and
+// game in a temporary server folder, a virtual clock), and, at the end, the checks of its audit
+// that every test must pass: the plugin unloaded cleanly, the game allocator's account balances,
+// and the simulation saw no misuse.
 #ifndef TARNWICK_TESTS_SUPPORT_SIM_TEST_H_
 #define TARNWICK_TESTS_SUPPORT_SIM_TEST_H_
 
@@ -15,6 +16,7 @@
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 #include "sim/host/plugin_loader.h"
+#include "sim/server/session.h"
 
 namespace tw_test {
 
@@ -27,7 +29,7 @@ class SimTest : public ::testing::Test {
 
   sim::Game& game() { return sim::Game::Get(); }
   sim::Host& host() { return sim::Host::Get(); }
-  const std::filesystem::path& server_dir() const { return server_dir_; }
+  const std::filesystem::path& server_dir() const { return session_->folder().root(); }
   std::filesystem::path ConfigPath() const;
 
   void WriteConfig(const std::string& text);
@@ -37,7 +39,7 @@ class SimTest : public ::testing::Test {
   bool LoadPlugin(const std::string& path = TW_PLUGIN_PATH);
   void UnloadPlugin();
   const std::string& load_error() const { return load_error_; }
-  sim::PluginLoader& loader() { return loader_; }
+  sim::PluginLoader& loader() { return session_->loader(); }
 
   // Spawns a creature and lets the game call BeginPlay on it.
   APrimalDinoCharacter* SpawnAndBeginPlay(sim::CreatureSpec spec);
@@ -57,8 +59,7 @@ class SimTest : public ::testing::Test {
   void ExpectLeakedBlocks(std::size_t blocks) { expected_leaked_blocks_ = blocks; }
 
  private:
-  std::filesystem::path server_dir_;
-  sim::PluginLoader loader_;
+  std::optional<tarnwick::sim::Session> session_;
   std::string load_error_;
   std::size_t expected_leaked_blocks_ = 0;
 };

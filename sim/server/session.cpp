@@ -1,0 +1,60 @@
+#include "sim/server/session.h"
+
+#include <exception>
+#include <iostream>
+
+#include "sim/game/game.h"
+#include "sim/host/clock.h"
+#include "sim/host/host.h"
+
+namespace tarnwick::sim {
+
+namespace {
+
+using ::sim::Game;
+using ::sim::Host;
+
+// Runs one teardown step; a failure is reported and the steps after it still run.
+template <typename Step>
+void TeardownStep(const char* what, Step step) noexcept {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    std::cerr << "simulated session: " << what << " failed at teardown: " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "simulated session: " << what << " failed at teardown\n";
+  }
+}
+
+}  // namespace
+
+Session::Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time,
+                 bool log_to_stdout)
+    : folder_(server_dir) {
+  Host::Get().Reset(folder_.root().string(), log_to_stdout);
+  Game::Get().Reset();
+  ::sim::ClockSet(start_time);
+}
+
+Session::~Session() {
+  TeardownStep("unloading the plugin", [this] { loader_.Unload(); });
+  TeardownStep("resetting the host", [this] { Host::Get().Reset(folder_.root().string()); });
+  // An open log file keeps the folder on Windows.
+  TeardownStep("closing the logs", [] { Host::Get().CloseLogs(); });
+  TeardownStep("resetting the game", [] { Game::Get().Reset(); });
+}
+
+SessionAudit Session::Audit() {
+  loader_.Unload();
+  Game& game = Game::Get();
+  game.CollectGarbage();
+  SessionAudit audit;
+  audit.live_blocks = game.allocator().LiveBlocks();
+  audit.live_bytes = game.allocator().LiveBytes();
+  audit.allocator_misuse = game.allocator().Misuse();
+  audit.member_misuse = game.members().Misuse();
+  audit.leftovers = loader_.leftovers();
+  return audit;
+}
+
+}  // namespace tarnwick::sim

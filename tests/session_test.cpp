@@ -1,0 +1,92 @@
+// The simulated session every test, scenario, server and soak stands on: what its audit reports,
+// and what its teardown leaves behind when the caller fails.
+#include "sim/server/session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/sim_test.h"
+
+namespace tw_test {
+namespace {
+
+using ::tarnwick::sim::Session;
+using ::tarnwick::sim::SessionAudit;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+sim::Game& TheGame() { return sim::Game::Get(); }
+sim::Host& TheHost() { return sim::Host::Get(); }
+
+// A block nobody freed, a free of memory the game never handed out and a member misused: the
+// audit counts each, where it would otherwise be lost at the game's reset.
+TEST(SimSession, AuditReportsTheAccountAndEveryMisuse) {
+  Session session(std::nullopt, kStartTime);
+  sim::GameAllocator& allocator = TheGame().allocator();
+  allocator.Malloc(24, 8);
+  allocator.Free(allocator.Malloc(8, 8));
+  int foreign = 0;
+  allocator.Free(&foreign);
+  EXPECT_THROW(TheGame().members().Fail("a test misuses a member"), std::logic_error);
+
+  const SessionAudit audit = session.Audit();
+  EXPECT_EQ(audit.live_blocks, 1u);
+  EXPECT_EQ(audit.live_bytes, 24u);
+  EXPECT_THAT(audit.allocator_misuse, ElementsAre(HasSubstr("not live")));
+  EXPECT_THAT(audit.member_misuse, ElementsAre("a test misuses a member"));
+  EXPECT_THAT(audit.leftovers, IsEmpty());
+}
+
+// A detour of someone else's; never called, as no creature begins play while it is installed.
+void StrayDetour(APrimalDinoCharacter*) {}
+
+// The audit unloads a plugin still loaded and names what that unload found registered: here a
+// hook someone else installed while the plugin was loaded.
+TEST(SimSession, AuditUnloadsAndNamesWhatWasLeftRegistered) {
+  Session session(std::nullopt, kStartTime);
+  session.folder().WriteConfig("{}");
+  std::string error;
+  ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;
+  void* original = nullptr;
+  ASSERT_TRUE(TheHost().hooks().InstallHook("APrimalDinoCharacter.BeginPlay",
+                                            reinterpret_cast<void*>(&StrayDetour), &original));
+
+  const SessionAudit audit = session.Audit();
+  EXPECT_FALSE(session.loaded());
+  EXPECT_THAT(audit.leftovers, ElementsAre("hooks still installed"));
+}
+
+// A caller that throws in the middle of a session, with the plugin loaded, a creature waiting for
+// its check and a block not freed: the teardown still unloads, resets host and game, closes the
+// log file and removes the temporary folder (Windows removes no open file).
+TEST(SimSession, TeardownResetsHostAndGameWhenTheCallerThrew) {
+  std::filesystem::path root;
+  try {
+    Session session(std::nullopt, kStartTime);
+    root = session.folder().root();
+    session.folder().WriteConfig("{}");
+    std::string error;
+    ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;
+    TheGame().BeginPlay(TheGame().Spawn(WildBaby("waiting")));
+    TheGame().allocator().Malloc(16, 8);
+    throw std::runtime_error("the caller failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_THAT(TheHost().journal(), IsEmpty()) << "the host was not reset";
+  EXPECT_TRUE(TheHost().commands().empty());
+  EXPECT_TRUE(TheHost().hooks().empty());
+  EXPECT_THAT(TheHost().sinks(), IsEmpty()) << "the logs are still open";
+  EXPECT_EQ(TheGame().creature_count(), 0u) << "the game was not reset";
+  EXPECT_EQ(TheGame().allocator().LiveBlocks(), 0u);
+  ASSERT_FALSE(root.empty());
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+}  // namespace
+}  // namespace tw_test
