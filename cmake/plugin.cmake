@@ -22,6 +22,8 @@ set(TW_HOST_TYPE_SOURCES
   src/host/game_memory.cpp
   src/host/utf16.cpp)
 
+include(${PROJECT_SOURCE_DIR}/sim/platform/platform.cmake)
+
 # The simulated plugin host and game, one shared library, as the real host and game are to the
 # plugin: it exports the host's services, and the plugin imports them.
 add_library(tarnwick_host SHARED
@@ -41,7 +43,7 @@ add_library(tarnwick_host SHARED
   sim/host/teardown_log.cpp)
 target_include_directories(tarnwick_host PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tarnwick_host PRIVATE TW_HOST_BUILD)
-target_link_libraries(tarnwick_host PUBLIC tw_thirdparty PRIVATE tw_warnings ${CMAKE_DL_LIBS})
+target_link_libraries(tarnwick_host PUBLIC tw_thirdparty PRIVATE tw_platform tw_warnings)
 if(WIN32)
   # Its own DLL beside the plugin, named so that it is never taken for the real host's library.
   set_target_properties(tarnwick_host PROPERTIES PREFIX "" OUTPUT_NAME TarnwickHostSim)

@@ -11,7 +11,7 @@ configure_file(${PROJECT_SOURCE_DIR}/sim/server/example_config.h.in
 add_library(tw_session STATIC sim/server/server_folder.cpp sim/server/session.cpp)
 target_include_directories(tw_session PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tw_session PRIVATE TW_PLUGIN_FILE_NAME="$<TARGET_FILE_NAME:Tarnwick_sim>")
-target_link_libraries(tw_session PUBLIC tarnwick_host PRIVATE tw_warnings)
+target_link_libraries(tw_session PUBLIC tarnwick_host PRIVATE tw_platform tw_warnings)
 
 add_library(tw_server STATIC
   sim/server/config_check.cpp
@@ -25,7 +25,13 @@ add_library(tw_server STATIC
   sim/server/report_series.cpp
   sim/server/run_command.cpp
   sim/server/scenario.cpp
+  sim/server/scenario_admin_verbs.cpp
+  sim/server/scenario_creature_verbs.cpp
+  sim/server/scenario_fields.cpp
+  sim/server/scenario_item_verbs.cpp
+  sim/server/scenario_names.cpp
   sim/server/scenario_runner.cpp
+  sim/server/scenario_verbs.cpp
   sim/server/serve.cpp
   sim/server/status.cpp
   sim/server/svg_chart.cpp
@@ -35,7 +41,7 @@ target_include_directories(tw_server PUBLIC ${PROJECT_SOURCE_DIR}
   PRIVATE ${PROJECT_BINARY_DIR}/generated)
 # The config check judges a file with the plugin's own rules (tw_config_rules) and shows blueprint
 # paths as the plugin builds them (tw_blueprint_path).
-target_link_libraries(tw_server PUBLIC tw_session tarnwick_host tw_rcon tw_thirdparty
+target_link_libraries(tw_server PUBLIC tw_session tarnwick_host tw_platform tw_rcon tw_thirdparty
   tw_config_rules tw_blueprint_path PRIVATE tw_warnings)
 
 # The command line (CLI11, header-only). The version is the project's, the one the package's name

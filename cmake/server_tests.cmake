@@ -1,7 +1,8 @@
 # End-to-end tests of tarnwick-sim, run as a process. Included from the tests section of the
 # top-level CMakeLists (after find_package(GTest)).
 # Runs tarnwick-sim as a process from the source folder.
-add_library(tw_sim_process STATIC ${PROJECT_SOURCE_DIR}/tests/support/sim_process.cpp)
+add_library(tw_sim_process STATIC ${PROJECT_SOURCE_DIR}/tests/support/child_process.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/sim_process.cpp)
 target_include_directories(tw_sim_process PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tw_sim_process PUBLIC
   TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -28,10 +29,16 @@ add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cp
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)
 
+# The scenario verbs' table against docs/simulator.md.
+add_executable(scenario_tests ${PROJECT_SOURCE_DIR}/tests/scenario_verbs_test.cpp)
+target_compile_definitions(scenario_tests PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(scenario_tests PRIVATE tw_server GTest::gtest_main GTest::gmock tw_warnings)
+tw_register_gtests(scenario_tests)
+
 # The RCON server joined to the simulated host, with the real plugin, over loopback.
 add_executable(rcon_bridge_tests ${PROJECT_SOURCE_DIR}/tests/rcon_bridge_test.cpp)
 target_link_libraries(rcon_bridge_tests PRIVATE tw_server tw_test_support GTest::gtest_main
-  tw_warnings ${CMAKE_DL_LIBS})
+  tw_warnings)
 tw_register_gtests(rcon_bridge_tests)
 
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)

@@ -36,9 +36,12 @@ function(tw_register_gtests target)
   endforeach()
 endfunction()
 
-add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp tests/support/sim_test.cpp)
-target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host GTest::gtest GTest::gmock tw_thirdparty
-  PRIVATE tw_warnings)
+# The tests' own platform helpers (library lookup, time zone) are here too, so that test files
+# carry no platform code.
+add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp
+  tests/support/loaded_library.cpp tests/support/sim_test.cpp tests/support/time_zone.cpp)
+target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host tw_platform GTest::gtest
+  GTest::gmock tw_thirdparty PRIVATE tw_warnings)
 # TW_PLUGIN_PATH is the plugin on the simulation's virtual clock, which the tests drive;
 # TW_PRODUCT_PLUGIN_PATH the product, on the C runtime's clock.
 target_compile_definitions(tw_test_support PUBLIC
@@ -58,7 +61,7 @@ add_executable(plugin_tests
   tests/product_plugin_test.cpp
   tests/reload_command_test.cpp
   tests/session_test.cpp)
-target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings ${CMAKE_DL_LIBS})
+target_link_libraries(plugin_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(plugin_tests)
 
 # Tests that call the plugin's code directly (a static copy of it).

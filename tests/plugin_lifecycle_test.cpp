@@ -3,16 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 #include "sim/host/teardown_log.h"
 #include "src/host/dll_entry.h"
+#include "tests/support/loaded_library.h"
 #include "tests/support/sim_test.h"
-
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
 
 namespace tw_test {
 namespace {
@@ -89,34 +85,6 @@ TEST_F(PluginLifecycleTest, SchedulerTickIsRegisteredByTheFirstCreatureAndRemove
   const auto journal = host().TakeJournal();
   ASSERT_EQ(journal.size(), 5u);
   EXPECT_EQ(journal.back(), "UnregisterTimerCallback TW.HelperTimer.Update");
-}
-
-// The entry point of the plugin library that is loaded now, looked up the platform's way.
-using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
-struct LoadedEntry {
-  HINSTANCE module = nullptr;
-  EntryPoint entry = nullptr;
-};
-
-LoadedEntry FindLoadedEntry(const char* path) {
-  LoadedEntry found;
-#if defined(_WIN32)
-  // A loaded module is found by its file name, whatever path it was loaded by.
-  found.module = GetModuleHandleA(std::filesystem::path(path).filename().string().c_str());
-  if (found.module) {
-    found.entry = reinterpret_cast<EntryPoint>(
-        reinterpret_cast<void*>(GetProcAddress(found.module, kEntryPointName)));
-  }
-#else
-  // RTLD_NOLOAD takes a reference only if the library is loaded; drop it at once, the loader's
-  // own reference keeps the library mapped.
-  found.module = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (found.module) {
-    found.entry = reinterpret_cast<EntryPoint>(dlsym(found.module, kEntryPointName));
-    dlclose(found.module);
-  }
-#endif
-  return found;
 }
 
 // Thread notifications change nothing and report success, whether the entry point is called

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -14,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/platform/calendar.h"
 #include "src/core/contain.h"
 #include "tests/support/sim_test.h"
+#include "tests/support/time_zone.h"
 
 namespace tw_test {
 namespace {
@@ -77,42 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, PluginLogLevelTest,
                                            LevelCase{spdlog::level::critical, true}),
                          [](const auto& info) { return LevelName(info.param.level); });
 
-// Sets the time zone of the process for one test, and puts the previous one back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    Set(zone);
-  }
-  ~ScopedTimeZone() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  static void Set(const char* zone) {
-#if defined(_WIN32)
-    _putenv_s("TZ", zone ? zone : "");
-    _tzset();
-#else
-    if (zone) {
-      setenv("TZ", zone, 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-#endif
-  }
-  std::optional<std::string> old_;
-};
-
 // MM/DD/YY HH:MM of `when`, in local time or UTC.
 std::string Stamp(std::time_t when, bool local) {
-  std::tm parts{};
-#if defined(_WIN32)
-  local ? localtime_s(&parts, &when) : gmtime_s(&parts, &when);
-#else
-  local ? localtime_r(&when, &parts) : gmtime_r(&when, &parts);
-#endif
+  const std::tm parts =
+      local ? tarnwick::sim::LocalCalendar(when) : tarnwick::sim::UtcCalendar(when);
   char text[32];
   std::strftime(text, sizeof text, "%m/%d/%y %H:%M", &parts);
   return text;

@@ -4,22 +4,14 @@
 // Usage: TARNWICK_RCON_PASSWORD=... rcon_echo [port]   (port 0 or none: a free one)
 // Prints "listening <port>" once ready; runs until SIGINT or SIGTERM.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "sim/platform/signals.h"
 #include "sim/server/rcon_packet.h"
 #include "sim/server/rcon_server.h"
-
-namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int) { g_stop = 1; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using tarnwick::sim::RconServer;
@@ -36,11 +28,10 @@ int main(int argc, char** argv) {
                                        std::string_view body) {
       server.Reply(connection, id, tarnwick::sim::kRconResponseValue, "echo: " + std::string(body));
     });
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    tarnwick::sim::CatchStopSignals();
     std::printf("listening %u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
-    while (g_stop == 0) server.Poll(100);
+    while (!tarnwick::sim::StopSignalName()) server.Poll(100);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rcon_echo: %s\n", error.what());
     return 1;

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/platform/sockets.h"
 #include "sim/server/rcon_packet.h"
-#include "sim/server/socket_platform.h"
 #include "tests/support/rcon_test_client.h"
 
 namespace tarnwick::sim {

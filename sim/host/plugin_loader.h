@@ -33,10 +33,9 @@ class ARK_API PluginLoader {
  private:
   void Detach();
   void Release();
-#if defined(_WIN32)
+  // After an attach that failed inside the system's loader (Windows).
   void AfterFailedAttach();
   void CheckUnmapped();
-#endif
   // Records what the plugin left registered with the host and abandons it.
   void CollectLeftovers();
 

@@ -1,4 +1,5 @@
-// Generated creatures for large scenarios and for `serve`. The generator draws from its own
+// Generated creatures for large scenarios (the populate verb's Parse and Run are in population.cpp)
+// and for `serve`. The generator draws from its own
 // seeded engine with its own arithmetic (not the standard library's distributions, whose results
 // differ between implementations), so a seed gives the same creatures on every machine.
 #ifndef TARNWICK_SIM_SERVER_POPULATION_H_

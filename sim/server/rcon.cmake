@@ -4,10 +4,7 @@ add_library(tw_rcon STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_digest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/login_throttle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rcon_packet.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rcon_server.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/socket_platform.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/rcon_server.cpp)
 target_include_directories(tw_rcon PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tw_rcon PRIVATE tw_warnings)
-if(WIN32)
-  target_link_libraries(tw_rcon PUBLIC ws2_32)
-endif()
+# Its sockets are sim/platform's.
+target_link_libraries(tw_rcon PUBLIC tw_platform PRIVATE tw_warnings)

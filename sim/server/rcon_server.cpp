@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/server/socket_platform.h"
+#include "sim/platform/sockets.h"
 
 namespace tarnwick::sim {
 namespace {

@@ -28,10 +28,10 @@
 #include <string>
 #include <string_view>
 
+#include "sim/platform/socket_handle.h"
 #include "sim/server/log_digest.h"
 #include "sim/server/login_throttle.h"
 #include "sim/server/rcon_packet.h"
-#include "sim/server/socket_handle.h"
 
 namespace tarnwick::sim {
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/game/facts.h"
+#include "sim/platform/calendar.h"
 #include "sim/server/config_lint.h"
 
 namespace tarnwick::sim {
@@ -63,13 +64,7 @@ Counts Count(const Report& report) {
 }  // namespace
 
 std::string CalendarText(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &t);
-#else
-  gmtime_r(&t, &utc);
-#endif
+  const std::tm utc = UtcCalendar(seconds);
   std::ostringstream out;
   out << std::put_time(&utc, "%Y-%m-%d %H:%M:%S UTC");
   return out.str();
@@ -146,6 +141,12 @@ std::string DescribeCreature(const CreatureRecord& r) {
   text += r.team == ::sim::kWildTeam ? "wild" : "team " + std::to_string(r.team);
   if (r.lays_eggs) text += ", lays eggs";
   return text;
+}
+
+std::string LocationText(const FVector& v) {
+  std::ostringstream out;
+  out << "(" << v.X << ", " << v.Y << ", " << v.Z << ")";
+  return out.str();
 }
 
 namespace {

@@ -158,6 +158,8 @@ std::string CalendarText(std::int64_t seconds);
 std::string ShortClass(const std::optional<std::string>& path);
 // "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
 std::string DescribeCreature(const CreatureRecord& record);
+// "(1, 2.5, 0)": a place in the world, for people.
+std::string LocationText(const FVector& location);
 
 // Creatures per class, ordered by class path (creatures without a class first).
 std::vector<ClassCount> CountByClass(const Report& report);

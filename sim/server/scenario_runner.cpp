@@ -9,30 +9,16 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/server/config_check.h"
-#include "sim/server/population.h"
+#include "sim/server/scenario_stage.h"
 #include "sim/server/session.h"
-#include "sim/server/widen.h"
 
 namespace tarnwick::sim {
 
 namespace {
 
-using ::sim::Dispatch;
 using ::sim::Game;
 using ::sim::GameAction;
 using ::sim::Host;
-
-const char* DispatchName(Dispatch result) {
-  switch (result) {
-    case Dispatch::kRan:
-      return "ran";
-    case Dispatch::kUnknown:
-      return "unknown";
-    case Dispatch::kRefused:
-      return "refused";
-  }
-  return "unknown";
-}
 
 // The logger's pattern starts with the real date and time; the report keeps the rest, so that it
 // does not change from run to run.
@@ -66,13 +52,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-std::string Location(const FVector& v) {
-  std::ostringstream out;
-  out << "(" << v.X << ", " << v.Y << ", " << v.Z << ")";
-  return out.str();
-}
-
-class Runner {
+class Runner : public ScenarioStage {
  public:
   Runner(const Scenario& scenario, Session& session, const RunOptions& options, Report& report)
       : scenario_(scenario),
@@ -143,6 +123,16 @@ class Runner {
   }
 
  private:
+  std::int64_t now() const override { return now_; }
+  Report& report() override { return report_; }
+  const ServerFolder& folder() const override { return folder_; }
+
+  bool UnloadPlugin() override {
+    if (!session_.loaded()) return false;
+    Unload();
+    return true;
+  }
+
   void Unload() {
     session_.Unload();
     report_.unloaded_at = now_;
@@ -150,7 +140,7 @@ class Runner {
   }
 
   // Takes what the game and the host recorded since the last call into the report.
-  void Absorb() {
+  void Absorb() override {
     std::size_t populated_destroyed = 0;
     std::size_t populated_killed = 0;
     for (const GameAction& action : Game::Get().TakeActions()) {
@@ -200,7 +190,7 @@ class Runner {
   }
 
   // Checks config.json as it stands now and records it in the report and the timeline.
-  void RecordConfig(const std::string& origin) {
+  void RecordConfig(const std::string& origin) override {
     ConfigRecord record;
     record.at = now_;
     record.origin = origin;
@@ -218,34 +208,15 @@ class Runner {
     return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
   }
 
-  // The creature, or null after noting in the timeline that the event found it gone.
-  APrimalDinoCharacter* LiveCreature(const std::string& name, const Event& event) {
+  APrimalDinoCharacter* LiveCreature(const std::string& name, std::string_view verb) override {
     APrimalDinoCharacter* dino = Creature(name);
-    if (!dino) report_.Note(now_, event.verb + " " + name + ": skipped, the creature is gone");
+    if (!dino) {
+      report_.Note(now_, std::string(verb) + " " + name + ": skipped, the creature is gone");
+    }
     return dino;
   }
 
-  void Spawn(const SpawnAction& a) {
-    ::sim::CreatureSpec spec;
-    spec.name = a.name;
-    if (a.class_path) spec.class_path = Utf8ToUtf16(*a.class_path);
-    spec.team = a.team;
-    spec.baby = a.baby;
-    spec.lays_eggs = a.lays_eggs;
-    spec.location = a.location;
-    CreatureRecord record;
-    record.name = a.name;
-    record.class_path = a.class_path;
-    record.class_id = report_.ClassId(a.class_path);
-    record.team = a.team;
-    record.baby = a.baby;
-    record.lays_eggs = a.lays_eggs;
-    record.spawned_at = now_;
-    report_.Note(now_, "spawn " + a.name + " (" + DescribeCreature(record) + ")");
-    AddAndBeginPlay(spec, std::move(record));
-  }
-
-  void AddAndBeginPlay(const ::sim::CreatureSpec& spec, CreatureRecord record) {
+  void AddAndBeginPlay(const ::sim::CreatureSpec& spec, CreatureRecord record) override {
     APrimalDinoCharacter* dino = Game::Get().Spawn(spec);
     record.weak = Game::Get().WeakOf(dino);
     report_.series.Added(KindOf(record.team, record.baby));
@@ -254,187 +225,30 @@ class Runner {
     Game::Get().BeginPlay(dino);
   }
 
-  void Populate(const Event& event, const PopulateAction& a) {
-    Random random(a.seed);
-    std::size_t babies = 0, wild = 0, layers = 0;
-    const std::string prefix = "populate" + std::to_string(event.index) + "-";
-    report_.creatures.reserve(report_.creatures.size() + static_cast<std::size_t>(a.count));
-    std::vector<std::uint32_t> class_ids;
-    for (const std::string& class_path : a.classes)
-      class_ids.push_back(report_.ClassId(class_path));
-    for (std::int64_t i = 0; i < a.count; ++i) {
-      std::size_t which = 0;
-      ::sim::CreatureSpec spec = GenerateCreature(random, a, prefix + std::to_string(i), &which);
-      CreatureRecord record;
-      record.name = spec.name;
-      record.class_id = class_ids[which];
-      record.team = spec.team;
-      record.baby = spec.baby;
-      record.lays_eggs = spec.lays_eggs;
-      record.populated = true;
-      record.spawned_at = now_;
-      babies += spec.baby;
-      wild += spec.team == kWildTeam;
-      layers += spec.lays_eggs;
-      AddAndBeginPlay(spec, std::move(record));
-    }
-    report_.Note(now_, "populate: " + std::to_string(a.count) + " creatures (" +
-                           std::to_string(babies) + " babies, " + std::to_string(wild) + " wild, " +
-                           std::to_string(layers) + " egg-layers), seed " + std::to_string(a.seed));
-  }
-
-  void Mate(const Event& event, const MateAction& a) {
-    APrimalDinoCharacter* dino = nullptr;
-    APrimalDinoCharacter* mate = nullptr;
-    if (a.creature && !(dino = LiveCreature(*a.creature, event))) return;
-    if (a.mate && !(mate = LiveCreature(*a.mate, event))) return;
-    Absorb();  // so that only this call's record is looked at below
-    Game::Get().Mate(dino, mate);
-    bool ran = false;
-    for (const GameAction& action : Game::Get().actions()) {
-      ran = ran || action.kind == GameAction::kMatingRan;
-    }
-    const std::string creature = a.creature.value_or("");
-    const std::string partner = a.mate.value_or("");
-    report_.matings.push_back({now_, creature, partner, ran});
-    report_.series.Mated(now_, ran);
-    report_.Note(now_, "mating " + (creature.empty() ? "(none)" : creature) + " + " +
-                           (partner.empty() ? "(none)" : partner) + ": " +
-                           (ran ? "proceeded" : "REFUSED by Tarnwick"));
-  }
-
-  void Console(const ConsoleAction& a) {
-    AShooterPlayerController* player = nullptr;
-    if (a.player) {
-      auto& slot = players_[*a.player];
-      if (!slot) slot = Game::Get().AddPlayer(*a.player, a.admin);
-      slot->admin = a.admin;
-      player = slot;
-    }
-    const Dispatch result = Host::Get().commands().Console(player, a.command);
-    const std::string who =
-        a.player ? *a.player + (a.admin ? " (admin)" : " (not an admin)") : "the server console";
-    report_.commands.push_back(
-        {now_, "console", a.command, a.player.value_or(""), DispatchName(result)});
-    report_.Note(now_, "console \"" + a.command + "\" from " + who + ": " + DispatchName(result));
-  }
-
-  void Rcon(const RconAction& a) {
-    if (!rcon_) rcon_ = Game::Get().OpenRconConnection("rcon");
-    const Dispatch result = Host::Get().commands().Rcon(rcon_, a.id, a.command);
-    report_.commands.push_back({now_, "rcon", a.command, "", DispatchName(result)});
-    report_.Note(now_, "RCON \"" + a.command + "\" (request " + std::to_string(a.id) +
-                           "): " + DispatchName(result));
-  }
-
   void Apply(const Event& event) {
     if (!event.comment.empty()) report_.Note(now_, "-- " + event.comment);
-    Game& game = Game::Get();
-    std::visit(
-        [&](const auto& a) {
-          using A = std::decay_t<decltype(a)>;
-          if constexpr (std::is_same_v<A, SpawnAction>) {
-            Spawn(a);
-          } else if constexpr (std::is_same_v<A, NamedAction>) {
-            ApplyNamed(event, a.name);
-          } else if constexpr (std::is_same_v<A, SetAction>) {
-            APrimalDinoCharacter* dino = LiveCreature(a.name, event);
-            if (!dino) return;
-            CreatureRecord* record = report_.Find(a.name);
-            const CreatureKind was = KindOf(record->team, record->baby);
-            std::string what;
-            if (a.team) {
-              dino->TargetingTeam = *a.team;
-              record->team = *a.team;
-              what += " team " + std::to_string(*a.team);
-            }
-            if (a.baby) {
-              game.SetBaby(dino, *a.baby);
-              record->baby = *a.baby;
-              what += *a.baby ? " baby" : " adult";
-            }
-            if (a.location) {
-              game.SetLocation(dino, *a.location);
-              what += " at " + Location(*a.location);
-            }
-            if (record->fate == Fate::kAlive) {
-              report_.series.Changed(was, KindOf(record->team, record->baby));
-            }
-            report_.Note(now_, a.name + " is now" + what);
-          } else if constexpr (std::is_same_v<A, DropItemAction>) {
-            ::sim::DroppedItemSpec spec;
-            spec.name = a.name;
-            spec.location = a.location;
-            spec.has_item = a.has_item;
-            spec.egg = a.egg;
-            if (a.hatches) spec.hatches = Utf8ToUtf16(*a.hatches);
-            items_[a.name] = game.WeakOf(game.Drop(spec));
-            const std::string kind = !a.has_item ? "an empty dropped item"
-                                     : !a.egg    ? "a dropped item (not an egg)"
-                                     : a.hatches ? "a fertile egg"
-                                                 : "an egg that hatches nothing";
-            report_.Note(now_,
-                         "item " + a.name + " dropped: " + kind + " at " + Location(a.location));
-          } else if constexpr (std::is_same_v<A, MateAction>) {
-            Mate(event, a);
-          } else if constexpr (std::is_same_v<A, ConsoleAction>) {
-            Console(a);
-          } else if constexpr (std::is_same_v<A, RconAction>) {
-            Rcon(a);
-          } else if constexpr (std::is_same_v<A, WriteConfigAction>) {
-            folder_.WriteConfig(a.text);
-            RecordConfig("written by " + event.verb);
-          } else if constexpr (std::is_same_v<A, RemoveConfigAction>) {
-            folder_.RemoveConfig();
-            RecordConfig("removed by remove_config");
-          } else if constexpr (std::is_same_v<A, UnloadAction>) {
-            if (session_.loaded()) {
-              Unload();
-            } else {
-              report_.Note(now_, "unload: skipped, the plugin is not loaded");
-            }
-          } else if constexpr (std::is_same_v<A, PopulateAction>) {
-            Populate(event, a);
-          }
-        },
-        event.action);
+    std::visit([&](const auto& action) { action.Run(*this, event); }, event.action);
   }
 
   // A living creature leaves by the scenario's hand.
-  void Gone(CreatureRecord& record, Fate fate) {
+  void Gone(CreatureRecord& record, Fate fate) override {
     record.fate = fate;
     record.fate_at = now_;
     report_.series.Gone(KindOf(record.team, record.baby));
   }
 
-  void ApplyNamed(const Event& event, const std::string& name) {
-    Game& game = Game::Get();
-    if (event.verb == "remove_item") {
-      UObject* item = game.Resolve(items_[name]);
-      if (!item) {
-        report_.Note(now_, "remove_item " + name + ": skipped, the item is gone");
-        return;
-      }
-      game.DestroyActor(static_cast<AActor*>(item));
-      report_.Note(now_, "item " + name + " removed");
-      return;
-    }
-    APrimalDinoCharacter* dino = LiveCreature(name, event);
-    if (!dino) return;
-    CreatureRecord* record = report_.Find(name);
-    if (event.verb == "begin_play") {
-      game.BeginPlay(dino);
-      report_.Note(now_, name + " begins play again");
-    } else if (event.verb == "die") {
-      game.Kill(dino);
-      if (record->fate == Fate::kAlive) Gone(*record, Fate::kDied);
-      report_.Note(now_, name + " dies");
-    } else if (event.verb == "destroy") {
-      game.DestroyActor(dino);
-      // A creature that already died keeps how and when it died.
-      if (record->fate == Fate::kAlive) Gone(*record, Fate::kDestroyed);
-      report_.Note(now_, name + " is removed from the world");
-    }
+  FWeakObjectPtr& Item(const std::string& name) override { return items_[name]; }
+
+  AShooterPlayerController* Player(const std::string& name, bool admin) override {
+    AShooterPlayerController*& player = players_[name];
+    if (!player) player = Game::Get().AddPlayer(name, admin);
+    player->admin = admin;
+    return player;
+  }
+
+  RCONClientConnection* RconConnection() override {
+    if (!rcon_) rcon_ = Game::Get().OpenRconConnection("rcon");
+    return rcon_;
   }
 
   const Scenario& scenario_;

@@ -1,11 +1,6 @@
 #include "sim/server/serve.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
-
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -16,6 +11,7 @@
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
+#include "sim/platform/signals.h"
 #include "sim/server/config_check.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
@@ -33,30 +29,8 @@ using ::sim::Game;
 using ::sim::Host;
 using SteadyClock = std::chrono::steady_clock;
 
-volatile std::sig_atomic_t g_stop_signal = 0;
-
-void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
-
 // Standard input's descriptor, on every platform.
 constexpr int kStdinFd = 0;
-
-#ifdef _WIN32
-void InstallSignalHandlers() {
-  // The C runtime turns Ctrl+C into SIGINT; Windows has no SIGPIPE (a failed send is an error).
-  std::signal(SIGINT, &OnStopSignal);
-  std::signal(SIGTERM, &OnStopSignal);
-}
-#else
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = &OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A peer or a reader of our output that went away must not end the server.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-#endif
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
 // when there is none. Throws std::runtime_error when the named file cannot be read.
@@ -163,7 +137,7 @@ class Server {
     auto next_second = started + std::chrono::seconds(1);
     std::int64_t seconds = 0;
     while (true) {
-      if (g_stop_signal) return g_stop_signal == SIGINT ? "SIGINT" : "SIGTERM";
+      if (const char* stop = StopSignalName()) return stop;
       if (rcon_) rcon_->Poll(20);
       for (const std::string& line : console.Poll(rcon_ ? 0 : 20)) {
         if (line == "quit" || line == "exit") return "quit";
@@ -252,7 +226,7 @@ class Server {
 }  // namespace
 
 int Serve(const ServeOptions& options) {
-  InstallSignalHandlers();
+  CatchStopSignals();
   try {
     return Server(options).Run();
   } catch (const std::exception& error) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sim/platform/process_path.h"
+
 namespace tarnwick::sim {
 
 namespace fs = std::filesystem;
@@ -76,9 +78,8 @@ fs::path FindPluginLibrary(const char* argv0) {
   if (const char* from_env = std::getenv("TARNWICK_PLUGIN"); from_env && *from_env) {
     return from_env;
   }
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) self = fs::absolute(argv0);
+  fs::path self = RunningExecutable();
+  if (self.empty()) self = fs::absolute(argv0);
   return self.parent_path() / kPluginFileName;
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "sim/platform/sockets.h"
 #include "sim/server/rcon_packet.h"
 #include "sim/server/rcon_server.h"
-#include "sim/server/socket_platform.h"
 
 namespace tarnwick::sim {
 

@@ -1,6 +1,6 @@
 // The operating system's handle of a socket, without the system's socket headers.
-#ifndef TARNWICK_SIM_SERVER_SOCKET_HANDLE_H_
-#define TARNWICK_SIM_SERVER_SOCKET_HANDLE_H_
+#ifndef TARNWICK_SIM_PLATFORM_SOCKET_HANDLE_H_
+#define TARNWICK_SIM_PLATFORM_SOCKET_HANDLE_H_
 
 #include <cstdint>
 
@@ -16,4 +16,4 @@ inline constexpr SocketHandle kNoSocket = -1;
 
 }  // namespace tarnwick::sim
 
-#endif  // TARNWICK_SIM_SERVER_SOCKET_HANDLE_H_
+#endif  // TARNWICK_SIM_PLATFORM_SOCKET_HANDLE_H_

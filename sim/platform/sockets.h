@@ -3,16 +3,13 @@
 // the system headers included here; the rest goes through the functions below.
 //
 // Include from .cpp files only: on Windows this brings in <winsock2.h>.
-#ifndef TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
-#define TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+#ifndef TARNWICK_SIM_PLATFORM_SOCKETS_H_
+#define TARNWICK_SIM_PLATFORM_SOCKETS_H_
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// First: <winsock2.h> includes <windows.h>, which must come without min/max and old winsock.
+#include "sim/platform/windows_lean.h"
+// Then winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
@@ -26,7 +23,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sim/server/socket_handle.h"
+#include "sim/platform/socket_handle.h"
 
 namespace tarnwick::sim {
 
@@ -65,4 +62,4 @@ void WipeSecret(void* data, std::size_t size);
 
 }  // namespace tarnwick::sim
 
-#endif  // TARNWICK_SIM_SERVER_SOCKET_PLATFORM_H_
+#endif  // TARNWICK_SIM_PLATFORM_SOCKETS_H_

@@ -1,4 +1,4 @@
-#include "sim/server/socket_platform.h"
+#include "sim/platform/sockets.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

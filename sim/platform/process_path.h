@@ -1,0 +1,15 @@
+// Where the running program's executable is: /proc/self/exe on Linux, GetModuleFileName on
+// Windows.
+#ifndef TARNWICK_SIM_PLATFORM_PROCESS_PATH_H_
+#define TARNWICK_SIM_PLATFORM_PROCESS_PATH_H_
+
+#include <filesystem>
+
+namespace tarnwick::sim {
+
+// The executable's absolute path, or an empty path when the system does not tell.
+std::filesystem::path RunningExecutable();
+
+}  // namespace tarnwick::sim
+
+#endif  // TARNWICK_SIM_PLATFORM_PROCESS_PATH_H_

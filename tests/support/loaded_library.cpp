@@ -1,0 +1,16 @@
+#include "tests/support/loaded_library.h"
+
+#include "sim/platform/library.h"
+
+namespace tw_test {
+
+LoadedEntry FindLoadedEntry(const char* path) {
+  LoadedEntry found;
+  void* module = tarnwick::sim::FindLoadedLibrary(path);
+  if (!module) return found;
+  found.module = static_cast<HINSTANCE>(module);
+  found.entry = reinterpret_cast<EntryPoint>(tarnwick::sim::LibrarySymbol(module, kEntryPointName));
+  return found;
+}
+
+}  // namespace tw_test
