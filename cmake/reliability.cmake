@@ -17,7 +17,7 @@ add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
 target_compile_definitions(tarnwick-soak PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_sim>"
   TW_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarnwick-soak SYSTEM PRIVATE ${TW_CLI11_INCLUDE})
-target_link_libraries(tarnwick-soak PRIVATE tw_session tw_warnings)
+target_link_libraries(tarnwick-soak PRIVATE tw_session tw_platform tw_warnings)
 add_dependencies(tarnwick-soak Tarnwick_sim)
 if(COMMAND tw_add_wine_test)
   tw_add_wine_test(tarnwick-soak NAME soak_smoke ARGS --creatures 20000 --hours 2)

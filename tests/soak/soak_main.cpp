@@ -13,17 +13,6 @@
 //   tarnwick-soak [--creatures N] [--hours H] [--seed S] [--plugin PATH] | --help | --version
 //
 // Exit status: 0 every check held, 1 a check failed, 2 a usage error.
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-// psapi.h needs windows.h before it.
-#include <psapi.h>
-#else
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -31,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -44,6 +32,7 @@
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
+#include "sim/platform/process_memory.h"
 #include "sim/server/session.h"
 
 namespace {
@@ -113,30 +102,6 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-#ifdef _WIN32
-// The working set stands in for the resident set.
-PROCESS_MEMORY_COUNTERS MemoryCounters() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-  return counters;
-}
-long ResidentKiB() { return static_cast<long>(MemoryCounters().WorkingSetSize / 1024); }
-long PeakKiB() { return static_cast<long>(MemoryCounters().PeakWorkingSetSize / 1024); }
-#else
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0;
-  long resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-#endif
 
 // Something the world does at a given second to an object, if the object still exists then.
 struct Event {
@@ -380,7 +345,7 @@ int Soak::Run() {
         const UObject* object = game().Resolve(weak);
         return !object || static_cast<const APrimalDinoCharacter*>(object)->dead;
       });
-      rss_per_hour.push_back(ResidentKiB());
+      rss_per_hour.push_back(tarnwick::sim::ResidentKiB());
       std::printf(
           "  hour %lld: %zu creatures in the world, %zu actors, RSS %ld KiB, "
           "game allocator %zu live blocks\n",
@@ -432,7 +397,7 @@ int Soak::Run() {
               static_cast<long long>(reloads_bad_));
   std::printf("game allocator: %llu allocations, %zu live blocks after unload\n",
               static_cast<unsigned long long>(game().allocator().TotalAllocations()), live_blocks);
-  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", PeakKiB(), wall,
+  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", tarnwick::sim::PeakResidentKiB(), wall,
               static_cast<long long>(failures_));
   return failures_ == 0 ? 0 : 1;
 }
