@@ -37,7 +37,7 @@ World::World(const std::string& config_json, Plugin plugin, benchmark::State& st
   host().Reset(dir_.string());
   game().Reset();
   sim::ClockSet(kStartTime);
-  Tarnwick::ReadConfig();
+  tarnwick::ReadConfig();
   if (plugin == Plugin::kLoaded) {
     std::string error;
     if (!loader_.Load(TW_PLUGIN_PATH, &error)) Fail(state_, "load: " + error);
@@ -52,7 +52,7 @@ World::~World() {
   }
   host().Reset(dir_.string());
   game().Reset();
-  Tarnwick::config = nullptr;
+  tarnwick::config = nullptr;
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -15,7 +15,7 @@
 namespace tw_bench {
 namespace {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 
 std::string LargeConfig() {
   return ConfigJson(300, "\"IgnoreDinos\": " + IgnoreList(9999, kDodoBlueprint));
@@ -24,7 +24,7 @@ std::string LargeConfig() {
 // The baseline: reading the file and parsing it, nothing else.
 void BM_ReloadParseOnly(benchmark::State& state) {
   World world(LargeConfig(), Plugin::kNone, state);
-  const std::string path = world.host().current_dir() + std::string(Tarnwick::kConfigPath);
+  const std::string path = world.host().current_dir() + std::string(tarnwick::kConfigPath);
   const double total = Seconds([&] {
     for (auto _ : state) {
       std::ifstream file(path);
@@ -62,7 +62,7 @@ void BytesPerCheck(benchmark::State& state, bool literal) {
       for (APrimalDinoCharacter* dino : dinos) {
         TWeakObjectPtr<APrimalDinoCharacter> weak;
         Game::Call(Game::kWeakAssign, &weak, dino);
-        timer.Schedule(&LiteralCheckDino, Tarnwick::config.value("IntervalToKill", 300), weak);
+        timer.Schedule(&LiteralCheckDino, tarnwick::config.value("IntervalToKill", 300), weak);
       }
     } else {
       world.BeginPlayAll(dinos);

@@ -13,7 +13,7 @@
 namespace tw_bench {
 namespace {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 
 constexpr std::size_t kBatch = 1000;
 

@@ -11,15 +11,15 @@
 
 namespace tw_bench {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 using nlohmann::json;
 
 namespace {
 
 bool LiteralIsIgnored(const FString& path) {
   const std::vector<std::string> ignore =
-      Tarnwick::config.value("IgnoreDinos", std::vector<std::string>());
-  const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8(path.View());
+      tarnwick::config.value("IgnoreDinos", std::vector<std::string>());
+  const std::string utf8 = tarnwick::platform::Utf16ToUtf8(path.View());
   for (const std::string& entry : ignore) {
     if (entry == utf8) return true;
   }
@@ -28,7 +28,7 @@ bool LiteralIsIgnored(const FString& path) {
 
 template <class T>
 T GroupSetting(const char* key, const T& fallback) {
-  const json group = Tarnwick::config.value("DroppedEggs", json::object());
+  const json group = tarnwick::config.value("DroppedEggs", json::object());
   return group.value(key, fallback);
 }
 
@@ -38,13 +38,13 @@ void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
   APrimalDinoCharacter* dino = Game::Call(Game::kWeakGet, &weak_dino, false);
   if (!dino) return;
   if (Game::Call(Game::kIsDead, dino)) return;
-  if (!Tarnwick::config.value("KillEvenIfAdultDino", false)) {
+  if (!tarnwick::config.value("KillEvenIfAdultDino", false)) {
     if (!Game::IsSet(dino, Game::kIsBaby)) return;
   }
-  if (Game::FieldOf(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
+  if (Game::FieldOf(dino, Game::kTargetingTeam) != tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (LiteralIsIgnored(path)) return;
-  if (Tarnwick::config.value("KillInsteadOfDestroy", false)) {
+  if (tarnwick::config.value("KillInsteadOfDestroy", false)) {
     Game::Call(Game::kSuicide, dino);
   } else {
     Game::Call(Game::kDestroy, dino, false, false);

@@ -2,7 +2,7 @@
 // list or group setting is copied out of the configuration document at each read. They reach the
 // game exactly as the plugin does (by name, through the host), so that only the plugin's own
 // choices differ. They read the configuration of the bench binary's static copy of the plugin
-// code (Tarnwick::config), which the benchmarks load from the same file as the plugin library.
+// code (tarnwick::config), which the benchmarks load from the same file as the plugin library.
 #ifndef TARNWICK_BENCH_LITERAL_PLUGIN_H_
 #define TARNWICK_BENCH_LITERAL_PLUGIN_H_
 

@@ -29,12 +29,12 @@ class LiteralTimer {
                                    ... bound_args = std::forward<Args>(args)]() mutable {
       std::invoke(fn, bound_args...);
     };
-    const std::int64_t due = Tarnwick::Platform::CalendarSeconds() + std::int64_t{delay};
+    const std::int64_t due = tarnwick::platform::CalendarSeconds() + std::int64_t{delay};
     tasks_.push_back(std::make_shared<Task>(Task{std::move(bound), due}));
   }
 
   void Update() {
-    const std::int64_t now = Tarnwick::Platform::CalendarSeconds();
+    const std::int64_t now = tarnwick::platform::CalendarSeconds();
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = tasks_.begin(); it != tasks_.end();) {
       if ((*it)->due_time <= now) {

@@ -8,7 +8,7 @@
 namespace tw_bench {
 namespace {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 
 void BM_HostLookupFunction(benchmark::State& state) {
   World world(ConfigJson(300), Plugin::kNone, state);

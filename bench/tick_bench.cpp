@@ -17,7 +17,7 @@
 namespace tw_bench {
 namespace {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 
 void Bump(std::int64_t* counter) { ++*counter; }
 
@@ -120,7 +120,7 @@ void LiteralWorstTick(benchmark::State& state, bool baby) {
     for (APrimalDinoCharacter* dino : dinos) {
       TWeakObjectPtr<APrimalDinoCharacter> weak;
       Game::Call(Game::kWeakAssign, &weak, dino);
-      timer.Schedule(&LiteralCheckDino, Tarnwick::config.value("IntervalToKill", 300), weak);
+      timer.Schedule(&LiteralCheckDino, tarnwick::config.value("IntervalToKill", 300), weak);
     }
     sim::ClockAdvance(1);
     const double took = Seconds([&] { timer.Update(); });

@@ -86,7 +86,7 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {
 }
 
 void CheckConversion(std::u16string_view text) {
-  const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8Portable(text);
+  const std::string utf8 = tarnwick::platform::Utf16ToUtf8Portable(text);
   const std::optional<std::u16string> back = DecodeUtf8(utf8);
   Check(back.has_value());
   Check(*back == Repaired(text));
@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(path.Num() == (expected.empty() ? 0 : static_cast<std::int32_t>(expected.size() + 1)));
     CheckConversion(path.View());
 
-    const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8(path.View());
-    Tarnwick::config = {{"IgnoreDinos", {"Blueprint'", utf8}}};
+    const std::string utf8 = tarnwick::platform::Utf16ToUtf8(path.View());
+    tarnwick::config = {{"IgnoreDinos", {"Blueprint'", utf8}}};
     Check(IsIgnoredDino(path));
-    Tarnwick::config = {{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}};
+    tarnwick::config = {{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}};
     Check(!IsIgnoredDino(path) || utf8 == "Blueprint'x'");
   }
   game.DestroyActor(dino);

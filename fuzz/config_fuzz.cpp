@@ -51,7 +51,7 @@ std::filesystem::path ServerDir() {
 }
 
 void WriteFile(std::string_view bytes) {
-  std::ofstream out(ServerDir().string() + std::string(Tarnwick::kConfigPath),
+  std::ofstream out(ServerDir().string() + std::string(tarnwick::kConfigPath),
                     std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -71,7 +71,7 @@ json Extracted(std::string_view text) {
 
 bool Validates(const json& document) {
   try {
-    Tarnwick::ValidateConfig(document);
+    tarnwick::ValidateConfig(document);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -80,42 +80,42 @@ bool Validates(const json& document) {
 
 // Every read the plugin makes, with its defaults.
 void ReadEverySetting() {
-  (void)Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300});
-  (void)Tarnwick::ReadSetting("KillEvenIfAdultDino", false);
-  (void)Tarnwick::ReadSetting("KillInsteadOfDestroy", false);
-  (void)Tarnwick::StringListContains("IgnoreDinos", "Blueprint'/Game/A.A'");
-  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false);
-  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
-  (void)Tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f);
+  (void)tarnwick::ReadSetting("IntervalToKill", std::int32_t{300});
+  (void)tarnwick::ReadSetting("KillEvenIfAdultDino", false);
+  (void)tarnwick::ReadSetting("KillInsteadOfDestroy", false);
+  (void)tarnwick::StringListContains("IgnoreDinos", "Blueprint'/Game/A.A'");
+  (void)tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false);
+  (void)tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
+  (void)tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   WriteFile(R"({"IntervalToKill": 60, "DroppedEggs": {"LimitDroppedEggCount": true}})");
-  Tarnwick::ReadConfig();
+  tarnwick::ReadConfig();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   WriteFile(text);
-  const json before = Tarnwick::config;
+  const json before = tarnwick::config;
 
   bool accepted = true;
   try {
-    Tarnwick::ReadConfig();
+    tarnwick::ReadConfig();
   } catch (const std::exception&) {
     accepted = false;
   }
 
   const json expected = Extracted(text);
   if (accepted) {
-    Check(Validates(Tarnwick::config));
-    Check(Tarnwick::config == expected);
+    Check(Validates(tarnwick::config));
+    Check(tarnwick::config == expected);
   } else {
-    Check(Tarnwick::config == before);
-    Check(Tarnwick::config.dump() == before.dump());
+    Check(tarnwick::config == before);
+    Check(tarnwick::config.dump() == before.dump());
     Check(!(expected.is_object() && Validates(expected)));
   }
 
@@ -125,16 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();  // a validated document failed a read
   }
 
-  const json validated = Tarnwick::config;
+  const json validated = tarnwick::config;
   bool loaded = true;
   std::vector<std::string> problems;
   try {
-    problems = Tarnwick::ReadConfigAtLoad();
+    problems = tarnwick::ReadConfigAtLoad();
   } catch (const std::exception&) {
     loaded = false;
   }
   if (loaded) {
-    Check(Tarnwick::config == expected);
+    Check(tarnwick::config == expected);
     Check(problems.empty() == Validates(expected));
     bool read_failed = false;
     try {
@@ -144,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(!read_failed || !problems.empty());
   } else {
-    Check(Tarnwick::config == validated);
+    Check(tarnwick::config == validated);
   }
-  Tarnwick::config = validated;  // the next input's reload starts from a validated document
+  tarnwick::config = validated;  // the next input's reload starts from a validated document
   return 0;
 }

@@ -16,10 +16,10 @@
 
 namespace {
 
-using tarnwick::sim::EncodeRconPacket;
-using tarnwick::sim::RconBodyFits;
-using tarnwick::sim::RconDecoder;
-using tarnwick::sim::RconPacket;
+using sim::server::EncodeRconPacket;
+using sim::server::RconBodyFits;
+using sim::server::RconDecoder;
+using sim::server::RconPacket;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -28,7 +28,7 @@ void Check(bool condition) {
 struct Outcome {
   std::vector<RconPacket> packets;
   RconDecoder::Status last = RconDecoder::Status::kNeedMore;
-  tarnwick::sim::RconDecodeError error{};
+  sim::server::RconDecodeError error{};
 };
 
 void DrainInto(RconDecoder& decoder, Outcome& outcome) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(at_once.last == in_pieces.last);
   Check(at_once.error == in_pieces.error);
   Check((at_once.last == RconDecoder::Status::kError) ==
-        (at_once.error != tarnwick::sim::RconDecodeError::kNone));
+        (at_once.error != sim::server::RconDecodeError::kNone));
 
   std::string reencoded;
   for (const RconPacket& packet : at_once.packets) {

@@ -16,7 +16,7 @@ namespace tw_test {
 namespace {
 
 using nlohmann::json;
-using Tarnwick::config;
+using tarnwick::config;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -65,7 +65,7 @@ TEST_P(BadConfigReadTest, RefusedAndThePreviousDocumentKeptWhole) {
     std::filesystem::copy_file(BadConfigDir() / GetParam().file, ConfigPath());
   }
   try {
-    Tarnwick::ReadConfig();
+    tarnwick::ReadConfig();
     ADD_FAILURE() << "accepted";
   } catch (const std::exception& error) {
     EXPECT_THAT(error.what(), HasSubstr(GetParam().expected));

@@ -15,7 +15,7 @@ namespace {
 class CheckReadsTest : public SimTest {
  protected:
   void TearDown() override {
-    Tarnwick::config = nlohmann::json();
+    tarnwick::config = nlohmann::json();
     SimTest::TearDown();
   }
   void Check(APrimalDinoCharacter* dino) {
@@ -26,7 +26,7 @@ class CheckReadsTest : public SimTest {
 };
 
 TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
-  Tarnwick::config = nlohmann::json::parse(
+  tarnwick::config = nlohmann::json::parse(
       R"({"KillEvenIfAdultDino": "x", "IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
   APrimalDinoCharacter* dead = game().Spawn(WildBaby("dead"));
   game().Kill(dead);
@@ -37,12 +37,12 @@ TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
   APrimalDinoCharacter* alive = game().Spawn(WildBaby("alive"));
   EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // KillEvenIfAdultDino
 
-  Tarnwick::config = nlohmann::json::parse(R"({"IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
+  tarnwick::config = nlohmann::json::parse(R"({"IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
   sim::CreatureSpec tamed = WildBaby("tamed");
   tamed.team = 7;
   EXPECT_NO_THROW(Check(game().Spawn(tamed)));
   EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // IgnoreDinos
-  Tarnwick::config = nlohmann::json::parse(R"({"KillInsteadOfDestroy": 2})");
+  tarnwick::config = nlohmann::json::parse(R"({"KillInsteadOfDestroy": 2})");
   EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // KillInsteadOfDestroy
   EXPECT_STREQ(sim::Game::StateOf(alive), "alive") << "a failed read acts on nothing";
 }
@@ -50,21 +50,21 @@ TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
 // The gate reads no setting for a creature that lays no eggs, and neither the maximum nor the range
 // while the gate is off.
 TEST_F(CheckReadsTest, GateReadsSettingsOnlyAsFarAsItGets) {
-  Tarnwick::config = nlohmann::json::parse(R"({"DroppedEggs": 5})");
+  tarnwick::config = nlohmann::json::parse(R"({"DroppedEggs": 5})");
   sim::CreatureSpec mammal = WildBaby("mammal");
-  EXPECT_FALSE(Tarnwick::ShouldRefuseMating(game().Spawn(mammal)));
-  EXPECT_FALSE(Tarnwick::ShouldRefuseMating(nullptr));
+  EXPECT_FALSE(tarnwick::ShouldRefuseMating(game().Spawn(mammal)));
+  EXPECT_FALSE(tarnwick::ShouldRefuseMating(nullptr));
   sim::CreatureSpec bird = WildBaby("bird");
   bird.lays_eggs = true;
   APrimalDinoCharacter* layer = game().Spawn(bird);
-  EXPECT_THROW(Tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
+  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
 
-  Tarnwick::config = nlohmann::json::parse(
+  tarnwick::config = nlohmann::json::parse(
       R"({"DroppedEggs": {"LimitDroppedEggCount": false, "MaxDroppedEggsNearby": "x",
                           "CheckForEggsRange": null}})");
-  EXPECT_FALSE(Tarnwick::ShouldRefuseMating(layer));
-  Tarnwick::config["DroppedEggs"]["LimitDroppedEggCount"] = true;
-  EXPECT_THROW(Tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
+  EXPECT_FALSE(tarnwick::ShouldRefuseMating(layer));
+  tarnwick::config["DroppedEggs"]["LimitDroppedEggCount"] = true;
+  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
   EXPECT_EQ(game().queries(), 0u);
 }
 

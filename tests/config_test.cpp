@@ -14,7 +14,7 @@ namespace tw_test {
 namespace {
 
 using nlohmann::json;
-using Tarnwick::config;
+using tarnwick::config;
 using ::testing::HasSubstr;
 
 // What a read gave: a value, or the message of the error it threw.
@@ -38,28 +38,28 @@ struct ReadCase {
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
 Outcome Interval() {
-  return Try(+[] { return Tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); });
+  return Try(+[] { return tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); });
 }
 Outcome KillAdults() {
-  return Try(+[] { return Tarnwick::ReadSetting("KillEvenIfAdultDino", false); });
+  return Try(+[] { return tarnwick::ReadSetting("KillEvenIfAdultDino", false); });
 }
 Outcome Ignore() {
-  return Try(+[] { return Tarnwick::ReadSetting("IgnoreDinos", std::vector<std::string>{}); });
+  return Try(+[] { return tarnwick::ReadSetting("IgnoreDinos", std::vector<std::string>{}); });
 }
 Outcome IgnoreHas() {
-  return Try(+[] { return Tarnwick::StringListContains("IgnoreDinos", "b"); });
+  return Try(+[] { return tarnwick::StringListContains("IgnoreDinos", "b"); });
 }
 Outcome LimitEggs() {
   return Try(
-      +[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
+      +[] { return tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
 }
 Outcome MaxEggs() {
   return Try(+[] {
-    return Tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
+    return tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
   });
 }
 Outcome Range() {
-  return Try(+[] { return Tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f); });
+  return Try(+[] { return tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f); });
 }
 
 class TypedReadTest : public ::testing::TestWithParam<ReadCase> {
@@ -133,7 +133,7 @@ class ReadConfigTest : public SimTest {
   }
   std::string ReadError() {
     try {
-      Tarnwick::ReadConfig();
+      tarnwick::ReadConfig();
       return "";
     } catch (const std::exception& error) {
       return error.what();

@@ -9,7 +9,7 @@ namespace {
 
 TEST(CrtClockTest, ReadsTheCalendarInWholeSeconds) {
   const auto before = static_cast<std::int64_t>(std::time(nullptr));
-  const std::int64_t now = Tarnwick::Platform::CalendarSeconds();
+  const std::int64_t now = tarnwick::platform::CalendarSeconds();
   EXPECT_GE(now, before);
   EXPECT_LE(now, before + 2);
 }

@@ -19,7 +19,7 @@
 namespace tw_test {
 namespace {
 
-namespace G = Tarnwick::Game;
+namespace G = tarnwick::game;
 using ::testing::HasSubstr;
 
 constexpr int kInterval = 10;

@@ -13,14 +13,14 @@
 
 namespace {
 
-using tarnwick::sim::Chart;
-using tarnwick::sim::CreatureKind;
-using tarnwick::sim::EscapeHtml;
-using tarnwick::sim::ReportSeries;
-using tarnwick::sim::RunTime;
-using tarnwick::sim::SvgChart;
-using tarnwick::sim::TicksFor;
-using tarnwick::sim::WithThousands;
+using sim::server::Chart;
+using sim::server::CreatureKind;
+using sim::server::EscapeHtml;
+using sim::server::ReportSeries;
+using sim::server::RunTime;
+using sim::server::SvgChart;
+using sim::server::TicksFor;
+using sim::server::WithThousands;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -28,7 +28,7 @@ class PluginLogTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    Tarnwick::CreatePluginLogger();
+    tarnwick::CreatePluginLogger();
     ASSERT_NE(PluginLog::Get().logger, nullptr);
   }
   void TearDown() override {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, PluginLogLevelTest,
 // MM/DD/YY HH:MM of `when`, in local time or UTC.
 std::string Stamp(std::time_t when, bool local) {
   const std::tm parts =
-      local ? tarnwick::sim::LocalCalendar(when) : tarnwick::sim::UtcCalendar(when);
+      local ? sim::platform::LocalCalendar(when) : sim::platform::UtcCalendar(when);
   char text[32];
   std::strftime(text, sizeof text, "%m/%d/%y %H:%M", &parts);
   return text;
@@ -121,12 +121,12 @@ class ContainTest : public PluginLogTest, public ::testing::WithParamInterface<C
 
 TEST_P(ContainTest, LogsEachFailureAndLetsNothingOut) {
   const ContainCase& c = GetParam();
-  const Tarnwick::Failure failure{.with_reason = "step failed: ",
+  const tarnwick::Failure failure{.with_reason = "step failed: ",
                                   .unknown = "step failed with an unknown error",
                                   .repeats = c.repeats};
   for (int run = 0; run < 2; ++run) {
     bool returned = true;
-    EXPECT_NO_THROW(returned = Tarnwick::Contain(failure, c.step));
+    EXPECT_NO_THROW(returned = tarnwick::Contain(failure, c.step));
     EXPECT_EQ(returned, c.lines.empty()) << "true exactly when the step returned";
   }
   std::vector<std::string> lines;
@@ -135,7 +135,7 @@ TEST_P(ContainTest, LogsEachFailureAndLetsNothingOut) {
     lines.push_back(line.substr(line.find(prefix) + prefix.size()));
   }
   EXPECT_EQ(lines, c.lines);
-  Tarnwick::FlushHeldBackFailures();  // the guard forgets this test's message
+  tarnwick::FlushHeldBackFailures();  // the guard forgets this test's message
 }
 
 const ContainCase kContainCases[] = {

@@ -10,7 +10,7 @@
 #include "tests/support/rcon_test_client.h"
 #include "tests/support/sim_test.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 namespace {
 
 constexpr char kPassword[] = "Tw-bridge-51e0";
@@ -79,4 +79,4 @@ TEST_F(RconBridgeTest, RepliesReachTheirPeerAfterOthersClosed) {
 }
 
 }  // namespace
-}  // namespace tarnwick::sim
+}  // namespace sim::server

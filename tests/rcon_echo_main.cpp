@@ -14,9 +14,9 @@
 #include "sim/server/rcon_server.h"
 
 int main(int argc, char** argv) {
-  using tarnwick::sim::RconServer;
+  using sim::server::RconServer;
   const char* password = std::getenv("TARNWICK_RCON_PASSWORD");
-  tarnwick::sim::RconServerOptions options;
+  sim::server::RconServerOptions options;
   options.password = password != nullptr ? password : "";
   options.port = static_cast<std::uint16_t>(argc > 1 ? std::atoi(argv[1]) : 0);
   options.log = [](std::string_view line) {
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
     RconServer server(std::move(options));
     server.SetCommandHandler([&server](RconServer::ConnectionId connection, std::int32_t id,
                                        std::string_view body) {
-      server.Reply(connection, id, tarnwick::sim::kRconResponseValue, "echo: " + std::string(body));
+      server.Reply(connection, id, sim::server::kRconResponseValue, "echo: " + std::string(body));
     });
-    tarnwick::sim::CatchStopSignals();
+    sim::platform::CatchStopSignals();
     std::printf("listening %u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
-    while (!tarnwick::sim::StopSignalName()) server.Poll(100);
+    while (!sim::platform::StopSignalName()) server.Poll(100);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "rcon_echo: %s\n", error.what());
     return 1;

@@ -10,7 +10,7 @@
 #include "sim/server/log_digest.h"
 #include "sim/server/login_throttle.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 namespace {
 
 using std::chrono::milliseconds;
@@ -115,4 +115,4 @@ TEST_F(LogDigestTest, FinishWritesTheRunningPeriod) {
 }
 
 }  // namespace
-}  // namespace tarnwick::sim
+}  // namespace sim::server

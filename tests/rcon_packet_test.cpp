@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 namespace {
 
 std::string Int32Le(std::int32_t value) {
@@ -233,4 +233,4 @@ TEST(RconEncoderTest, RefusesBodiesThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace tarnwick::sim
+}  // namespace sim::server

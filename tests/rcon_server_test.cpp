@@ -17,7 +17,7 @@
 #include "sim/server/rcon_packet.h"
 #include "tests/support/rcon_test_client.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 namespace {
 
 constexpr char kPassword[] = "Tw-admin-7f3c";
@@ -565,4 +565,4 @@ TEST_F(RconServerTest, ReplyWithNulIsRefused) {
 }
 
 }  // namespace
-}  // namespace tarnwick::sim
+}  // namespace sim::server

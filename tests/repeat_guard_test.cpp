@@ -11,7 +11,7 @@
 namespace tw_test {
 namespace {
 
-using Tarnwick::RepeatGuard;
+using tarnwick::RepeatGuard;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

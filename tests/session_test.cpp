@@ -15,8 +15,8 @@
 namespace tw_test {
 namespace {
 
-using ::tarnwick::sim::Session;
-using ::tarnwick::sim::SessionAudit;
+using ::sim::server::Session;
+using ::sim::server::SessionAudit;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

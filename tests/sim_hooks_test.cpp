@@ -28,7 +28,7 @@ void NewerDetour(APrimalDinoCharacter* dino) {
   newer_trampoline(dino);
 }
 
-const std::string kHooked(Tarnwick::Game::kBeginPlay.name);
+const std::string kHooked(tarnwick::game::kBeginPlay.name);
 
 class HookChainTest : public SimTest {
  protected:

@@ -16,11 +16,11 @@
 namespace tw_test {
 namespace {
 
-namespace Game = Tarnwick::Game;
+namespace Game = tarnwick::game;
 using ::testing::ElementsAre;
 
 // The plugin culls exactly the wild creatures.
-static_assert(sim::kWildTeam == Tarnwick::kCullTeam);
+static_assert(sim::kWildTeam == tarnwick::kCullTeam);
 
 struct UnknownNameCase {
   const char* kind;

@@ -17,7 +17,7 @@ class WeakReferenceTest : public SimTest, public ::testing::WithParamInterface<b
  protected:
   // What the plugin gets for `weak` from the game.
   APrimalDinoCharacter* PluginResolve(const FWeakObjectPtr& weak) {
-    return Tarnwick::Game::Call(Tarnwick::Game::kWeakGet, &weak, false);
+    return tarnwick::game::Call(tarnwick::game::kWeakGet, &weak, false);
   }
 };
 

@@ -22,7 +22,7 @@ class TimerTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    Tarnwick::CreatePluginLogger();  // the static copy's logger, on this test's host sinks
+    tarnwick::CreatePluginLogger();  // the static copy's logger, on this test's host sinks
   }
   void TearDown() override {
     PluginLog::Get().logger.reset();

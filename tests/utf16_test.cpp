@@ -12,8 +12,8 @@
 namespace tw_test {
 namespace {
 
-using Tarnwick::Platform::Utf16ToUtf8;
-using Tarnwick::Platform::Utf16ToUtf8Portable;
+using tarnwick::platform::Utf16ToUtf8;
+using tarnwick::platform::Utf16ToUtf8Portable;
 
 struct Utf16Case {
   const char* label;

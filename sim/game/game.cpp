@@ -36,7 +36,7 @@ Game& Game::Get() {
 
 Game::Game() {
   RegisterMembers();
-  for (const auto& fn : {Tarnwick::Game::kBeginPlay.name, Tarnwick::Game::kDoMate.name}) {
+  for (const auto& fn : {tarnwick::game::kBeginPlay.name, tarnwick::game::kDoMate.name}) {
     void* original = members_.Original(fn);
     hook_slots_.emplace(std::string(fn), HookSlot{original, original});
   }
@@ -152,13 +152,13 @@ void Game::CloseRconConnection(RCONClientConnection* connection) {
 }
 
 void Game::BeginPlay(APrimalDinoCharacter* dino) {
-  reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(Tarnwick::Game::kBeginPlay.name)->current)(
+  reinterpret_cast<void (*)(APrimalDinoCharacter*)>(Slot(tarnwick::game::kBeginPlay.name)->current)(
       dino);
 }
 
 void Game::Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
   reinterpret_cast<void (*)(APrimalDinoCharacter*, APrimalDinoCharacter*)>(
-      Slot(Tarnwick::Game::kDoMate.name)->current)(dino, mate);
+      Slot(tarnwick::game::kDoMate.name)->current)(dino, mate);
 }
 
 void Game::Kill(APrimalDinoCharacter* dino) { dino->dead = true; }

@@ -10,7 +10,7 @@ namespace sim {
 
 namespace {
 
-namespace G = Tarnwick::Game;
+namespace G = tarnwick::game;
 
 Game& TheGame() { return Game::Get(); }
 void Fault(const auto& member) { TheGame().members().FaultPoint(member.name); }
@@ -102,7 +102,7 @@ void ChatDirect(AShooterPlayerController* player, FString* message, ChatColor co
   Fault(G::kClientServerChatDirectMessage);
   TheGame().CheckLive(player, "AShooterPlayerController.ClientServerChatDirectMessage");
   TheGame().RecordChat(
-      {player->name, Tarnwick::Platform::Utf16ToUtf8Portable(message->View()), color, flag});
+      {player->name, tarnwick::platform::Utf16ToUtf8Portable(message->View()), color, flag});
 }
 
 void RconSend(RCONClientConnection* connection, std::int32_t id, std::int32_t type,
@@ -110,7 +110,7 @@ void RconSend(RCONClientConnection* connection, std::int32_t id, std::int32_t ty
   Fault(G::kRconSendMessage);
   TheGame().CheckLive(connection, "RCONClientConnection.SendMessageW");
   TheGame().RecordRcon(
-      {connection->name, id, type, Tarnwick::Platform::Utf16ToUtf8Portable(message->View())});
+      {connection->name, id, type, tarnwick::platform::Utf16ToUtf8Portable(message->View())});
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class ARK_API Members {
 
   // Registers `impl` under the function's name. Its type must be the plugin's declaration.
   template <class R, class... Params, class Impl>
-  void Add(Tarnwick::Game::Function<R(Params...)> fn, Impl* impl) {
+  void Add(tarnwick::game::Function<R(Params...)> fn, Impl* impl) {
     static_assert(std::is_same_v<Impl, R(Params...)>,
                   "the game function's type differs from the plugin's declaration");
     functions_[std::string(fn.name)] = reinterpret_cast<void*>(impl);
@@ -58,7 +58,7 @@ class ARK_API Members {
   // Registers where the game keeps a field: member `stored` of every object that is an `Object`.
   // The stored type must be the type the plugin declares the field with.
   template <class T, class Object, class Stored>
-  void Add(Tarnwick::Game::Field<T> field, Stored Object::*stored) {
+  void Add(tarnwick::game::Field<T> field, Stored Object::*stored) {
     static_assert(std::is_same_v<T, Stored>,
                   "the game stores this field as another type than the plugin declares");
     fields_[std::string(field.name)] = [stored](UObject* object) -> void* {
@@ -68,7 +68,7 @@ class ARK_API Members {
   }
   // Registers a bit field: bit `position` of the 32-bit flag word `word` of every `Object`.
   template <class Object, class Word>
-  void Add(Tarnwick::Game::Bit bit, Word Object::*word, std::uint32_t position) {
+  void Add(tarnwick::game::Bit bit, Word Object::*word, std::uint32_t position) {
     static_assert(std::is_same_v<Word, std::uint32_t>,
                   "the game's bit-field rule reads a 32-bit word");
     bits_[std::string(bit.name)] = [word, position](UObject* object) -> BitField {

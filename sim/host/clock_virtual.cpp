@@ -2,8 +2,8 @@
 #include "sim/host/clock.h"
 #include "src/host/clock.h"
 
-namespace Tarnwick::Platform {
+namespace tarnwick::platform {
 
 std::int64_t CalendarSeconds() { return sim::ClockNow(); }
 
-}  // namespace Tarnwick::Platform
+}  // namespace tarnwick::platform

@@ -37,7 +37,7 @@ std::vector<std::string> Keys(const Entries& entries) {
 template <class Handler>
 bool Commands::Add(std::vector<Entry<Handler>>& entries, const char* what, const FString& name,
                    const Handler& handler) {
-  std::string key = Tarnwick::Platform::Utf16ToUtf8Portable(name.View());
+  std::string key = tarnwick::platform::Utf16ToUtf8Portable(name.View());
   if (refuse_registrations_) {
     refusals_.push_back(std::string(what) + " " + key + ": refused by the host");
     return false;
@@ -55,7 +55,7 @@ bool Commands::Add(std::vector<Entry<Handler>>& entries, const char* what, const
 
 template <class Handler>
 bool Commands::Remove(std::vector<Entry<Handler>>& entries, const char* what, const FString& name) {
-  const std::string key = Tarnwick::Platform::Utf16ToUtf8Portable(name.View());
+  const std::string key = tarnwick::platform::Utf16ToUtf8Portable(name.View());
   const auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const auto& entry) { return SameCommand(entry.key, key); });
   if (it == entries.end()) {
@@ -69,7 +69,7 @@ bool Commands::Remove(std::vector<Entry<Handler>>& entries, const char* what, co
 namespace {
 void Journal(const char* call, const FString& name) {
   Host::Get().Journal(std::string(call) + " " +
-                      Tarnwick::Platform::Utf16ToUtf8Portable(name.View()));
+                      tarnwick::platform::Utf16ToUtf8Portable(name.View()));
 }
 }  // namespace
 

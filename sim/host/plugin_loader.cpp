@@ -13,9 +13,6 @@ using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 BOOL CallEntryPoint(void* entry, void* module, DWORD reason) {
   return reinterpret_cast<EntryPoint>(entry)(static_cast<HINSTANCE>(module), reason, nullptr);
 }
-using tarnwick::sim::CloseLibrary;
-using tarnwick::sim::FindLoadedLibrary;
-using tarnwick::sim::kLoaderRunsEntryPoint;
 
 }  // namespace
 
@@ -30,7 +27,7 @@ bool PluginLoader::Load(const std::string& path, std::string* error) {
   }
   path_ = path;
   leftovers_.clear();
-  const tarnwick::sim::OpenedLibrary library = tarnwick::sim::OpenLibrary(path);
+  const sim::platform::OpenedLibrary library = sim::platform::OpenLibrary(path);
   if (library.entry_point_failed) {
     // Windows runs the entry point itself. When attach reports FALSE, LoadLibrary has already run
     // detach and the library's teardown and unmapped it by the time it returns NULL.
@@ -43,11 +40,11 @@ bool PluginLoader::Load(const std::string& path, std::string* error) {
     return false;
   }
   handle_ = library.handle;
-  if (kLoaderRunsEntryPoint) return true;
-  entry_ = tarnwick::sim::LibrarySymbol(handle_, kEntryPointName);
+  if (platform::kLoaderRunsEntryPoint) return true;
+  entry_ = sim::platform::LibrarySymbol(handle_, kEntryPointName);
   if (!entry_) {
     *error = std::string("no entry point ") + kEntryPointName + " in " + path;
-    CloseLibrary(handle_);
+    platform::CloseLibrary(handle_);
     handle_ = nullptr;
     return false;
   }
@@ -64,7 +61,7 @@ bool PluginLoader::Load(const std::string& path, std::string* error) {
 void PluginLoader::Unload() {
   if (!loaded()) return;
   // Where the system's loader runs the entry point, unloading the library runs detach.
-  if (!kLoaderRunsEntryPoint) Detach();
+  if (!platform::kLoaderRunsEntryPoint) Detach();
   Release();
 }
 
@@ -75,7 +72,7 @@ void PluginLoader::Release() {
   // destroys them is still mapped. Its static teardown (and on Windows its detach, run by
   // FreeLibrary) may still log, through host formatters.
   Host::Get().ResetSinkFormatters();
-  CloseLibrary(handle_);
+  platform::CloseLibrary(handle_);
   CheckUnmapped();
   handle_ = nullptr;
   entry_ = nullptr;
@@ -92,7 +89,8 @@ void PluginLoader::AfterFailedAttach() {
 }
 
 void PluginLoader::CheckUnmapped() {
-  if (FindLoadedLibrary(path_)) leftovers_.push_back("the library is still loaded after unload");
+  if (platform::FindLoadedLibrary(path_))
+    leftovers_.push_back("the library is still loaded after unload");
 }
 
 void PluginLoader::CollectLeftovers() {

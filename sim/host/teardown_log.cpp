@@ -22,11 +22,11 @@ std::vector<std::string> TakeTeardownLog() {
 
 }  // namespace sim
 
-namespace Tarnwick::Probe {
+namespace tarnwick::probe {
 
 void NoteTeardown(const char* what) {
   std::lock_guard<std::mutex> guard(sim::lock);
   sim::Log().emplace_back(what);
 }
 
-}  // namespace Tarnwick::Probe
+}  // namespace tarnwick::probe

@@ -1,5 +1,5 @@
 // Where the probe build of the plugin reports the destruction of its process-wide objects
-// (Tarnwick::Probe::NoteTeardown, src/host/teardown_probe.h), for tests to read.
+// (tarnwick::probe::NoteTeardown, src/host/teardown_probe.h), for tests to read.
 #ifndef TARNWICK_SIM_HOST_TEARDOWN_LOG_H_
 #define TARNWICK_SIM_HOST_TEARDOWN_LOG_H_
 

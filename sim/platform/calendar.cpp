@@ -1,6 +1,6 @@
 #include "sim/platform/calendar.h"
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 std::tm UtcCalendar(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
@@ -24,4 +24,4 @@ std::tm LocalCalendar(std::int64_t seconds) {
   return parts;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

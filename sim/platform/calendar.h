@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <ctime>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 std::tm UtcCalendar(std::int64_t seconds);
 // In the process's time zone (TZ).
 std::tm LocalCalendar(std::int64_t seconds);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_CALENDAR_H_

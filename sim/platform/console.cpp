@@ -20,7 +20,7 @@
 #include <cerrno>
 #endif
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 
@@ -104,4 +104,4 @@ std::ptrdiff_t ReadInput(int fd, int timeout_ms, char* buffer, std::size_t size)
 
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // What one wait for input gave, besides a count of bytes (> 0).
 inline constexpr std::ptrdiff_t kNoInputYet = -1;  // time ran out (or a signal came): ask again
@@ -15,6 +15,6 @@ inline constexpr std::ptrdiff_t kInputEnded = 0;   // end of input or a read err
 // bytes. On Windows one thread per descriptor reads it for the rest of the process's life.
 std::ptrdiff_t ReadInput(int fd, int timeout_ms, char* buffer, std::size_t size);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_CONSOLE_H_

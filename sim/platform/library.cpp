@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 
@@ -62,4 +62,4 @@ void* FindLoadedLibrary(const std::string& path) {
 
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // True where the system's loader runs a library's entry point itself: Windows calls DllMain
 // inside LoadLibrary and FreeLibrary. Elsewhere whoever loads the library calls it.
@@ -33,6 +33,6 @@ void CloseLibrary(void* handle);
 // whatever path it was loaded by.
 void* FindLoadedLibrary(const std::string& path);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_LIBRARY_H_

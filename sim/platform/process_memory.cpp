@@ -11,7 +11,7 @@
 #include <fstream>
 #endif
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 
@@ -44,4 +44,4 @@ long PeakResidentKiB() {
 
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

@@ -3,13 +3,13 @@
 #ifndef TARNWICK_SIM_PLATFORM_PROCESS_MEMORY_H_
 #define TARNWICK_SIM_PLATFORM_PROCESS_MEMORY_H_
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // Resident memory now, in KiB.
 long ResidentKiB();
 // The most resident memory the process has held so far, in KiB.
 long PeakResidentKiB();
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_PROCESS_MEMORY_H_

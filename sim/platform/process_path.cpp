@@ -8,7 +8,7 @@
 
 #include <system_error>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 
@@ -36,4 +36,4 @@ std::filesystem::path RunningExecutable() {
 
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

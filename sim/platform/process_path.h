@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // The executable's absolute path, or an empty path when the system does not tell.
 std::filesystem::path RunningExecutable();
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_PROCESS_PATH_H_

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 namespace {
 
@@ -38,4 +38,4 @@ const char* StopSignalName() {
   return caught == SIGINT ? "SIGINT" : "SIGTERM";
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

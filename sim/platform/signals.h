@@ -3,7 +3,7 @@
 #ifndef TARNWICK_SIM_PLATFORM_SIGNALS_H_
 #define TARNWICK_SIM_PLATFORM_SIGNALS_H_
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // Installs the handlers for the rest of the process's life. On Windows the C runtime turns
 // Ctrl+C into SIGINT; a failed send there is an error code, never a signal.
@@ -12,6 +12,6 @@ void CatchStopSignals();
 // Safe to ask from any thread.
 const char* StopSignalName();
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_SIGNALS_H_

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 using SocketHandle = std::uintptr_t;                         // winsock's SOCKET
@@ -14,6 +14,6 @@ using SocketHandle = int;
 inline constexpr SocketHandle kNoSocket = -1;
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_SOCKET_HANDLE_H_

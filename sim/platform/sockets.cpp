@@ -12,7 +12,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 #ifdef _WIN32
 
@@ -156,4 +156,4 @@ void WipeSecret(void* data, std::size_t size) { explicit_bzero(data, size); }
 
 #endif
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform

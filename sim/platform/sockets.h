@@ -25,7 +25,7 @@
 
 #include "sim/platform/socket_handle.h"
 
-namespace tarnwick::sim {
+namespace sim::platform {
 
 // A TCP socket that never blocks and is not inherited by child processes; kNoSocket on failure
 // (SocketError() tells why). Starts winsock on first use.
@@ -60,6 +60,6 @@ std::string SocketErrorText(int error);
 // Overwrites a secret so the compiler cannot drop the writes as dead stores.
 void WipeSecret(void* data, std::size_t size);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::platform
 
 #endif  // TARNWICK_SIM_PLATFORM_SOCKETS_H_

@@ -12,7 +12,7 @@
 #include "sim/server/serve.h"
 #include "sim/server/server_folder.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -153,4 +153,4 @@ int RunCommandLine(int argc, char** argv) {
   return Serve(serve_options);
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -2,13 +2,13 @@
 #ifndef TARNWICK_SIM_SERVER_CLI_H_
 #define TARNWICK_SIM_SERVER_CLI_H_
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // Parses the command line and runs the command. Returns the exit status: the command's own, 0 for
 // --help and --version, 2 for any usage error (unknown command or option, missing or malformed
 // value).
 int RunCommandLine(int argc, char** argv);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_CLI_H_

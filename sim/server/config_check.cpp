@@ -8,7 +8,7 @@
 #include "sim/server/config_lint.h"
 #include "src/core/config_rules.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -38,7 +38,7 @@ ConfigCheck CheckConfigFile(const fs::path& path) {
   if (!fs::exists(path, ignored)) return check;
   nlohmann::json document;
   try {
-    document = Tarnwick::ParseConfigFile(path.string());
+    document = tarnwick::ParseConfigFile(path.string());
   } catch (const nlohmann::json::parse_error& error) {
     check.verdict = Verdict::kRefused;
     check.not_json = true;
@@ -49,10 +49,10 @@ ConfigCheck CheckConfigFile(const fs::path& path) {
     check.reason = error.what();
     return check;
   }
-  check.problems = Tarnwick::FindConfigProblems(document);
+  check.problems = tarnwick::FindConfigProblems(document);
   check.verdict = check.problems.empty() ? Verdict::kAccepted : Verdict::kRefused;
   try {
-    Tarnwick::ValidateConfig(document);  // what "tw.reload" throws for this document
+    tarnwick::ValidateConfig(document);  // what "tw.reload" throws for this document
   } catch (const std::exception& error) {
     check.reason = error.what();
   }
@@ -158,4 +158,4 @@ int RunCheckCommand(const fs::path& file, bool strict, std::ostream& out, std::o
   return 0;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

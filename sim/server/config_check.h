@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct ConfigCheck {
   enum class Verdict {
@@ -51,6 +51,6 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
 int RunCheckCommand(const std::filesystem::path& file, bool strict, std::ostream& out,
                     std::ostream& err);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_CONFIG_CHECK_H_

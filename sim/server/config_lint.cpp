@@ -14,13 +14,13 @@
 #include "src/culling/blueprint_path.h"
 #include "src/host/utf16.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
 using nlohmann::json;
-namespace Keys = Tarnwick::Keys;
-namespace Defaults = Tarnwick::Defaults;
+namespace Keys = tarnwick::keys;
+namespace Defaults = tarnwick::defaults;
 
 // Misspellings further from every key than this are not guessed at.
 constexpr std::size_t kNearEnough = 2;
@@ -46,7 +46,7 @@ template <class T>
 std::optional<T> PluginRead(const json& object, const char* group, const char* key,
                             const T& fallback) {
   try {
-    return Tarnwick::ReadFrom(object, group, key, fallback);
+    return tarnwick::ReadFrom(object, group, key, fallback);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -299,7 +299,7 @@ void LintGate(const json& document, std::vector<std::string>& out) {
 }  // namespace
 
 std::string BlueprintPathFor(std::string_view class_path) {
-  return Tarnwick::Platform::Utf16ToUtf8(Tarnwick::BlueprintPathText(Utf8ToUtf16(class_path)));
+  return tarnwick::platform::Utf16ToUtf8(tarnwick::BlueprintPathText(Utf8ToUtf16(class_path)));
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -335,4 +335,4 @@ std::vector<std::string> LintConfig(const json& document) {
   return warnings;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // One warning per mistake, each naming the key or entry and saying what to write instead:
 // unknown keys (with the key most likely meant), IgnoreDinos entries that can never equal a
@@ -28,6 +28,6 @@ std::string BlueprintPathFor(std::string_view class_path);
 // that turn `a` into `b`, letter case ignored (ASCII).
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_CONFIG_LINT_H_

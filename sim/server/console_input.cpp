@@ -2,14 +2,15 @@
 
 #include "sim/platform/console.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 std::vector<std::string> ConsoleInput::Poll(int timeout_ms) {
   std::vector<std::string> lines;
   if (closed_) return lines;
   char chunk[4096];
-  const std::ptrdiff_t got = ReadInput(fd_, timeout_ms < 0 ? 0 : timeout_ms, chunk, sizeof(chunk));
-  if (got == kNoInputYet) return lines;
+  const std::ptrdiff_t got =
+      platform::ReadInput(fd_, timeout_ms < 0 ? 0 : timeout_ms, chunk, sizeof(chunk));
+  if (got == platform::kNoInputYet) return lines;
   if (got <= 0) {
     closed_ = true;
     if (!buffer_.empty() && !overlong_) lines.push_back(buffer_);
@@ -32,4 +33,4 @@ std::vector<std::string> ConsoleInput::Poll(int timeout_ms) {
   return lines;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

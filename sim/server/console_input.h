@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class ConsoleInput {
  public:
@@ -29,6 +29,6 @@ class ConsoleInput {
   bool closed_ = false;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_CONSOLE_INPUT_H_

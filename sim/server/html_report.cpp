@@ -12,7 +12,7 @@
 #include "sim/server/scenario.h"
 #include "sim/server/svg_chart.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -410,4 +410,4 @@ class Page {
 
 std::string HtmlReport(const ordered_json& report) { return Page(report).Html(); }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -14,12 +14,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // `report` as ReportToJson makes it. Throws nlohmann::json::exception if a key it reads is
 // missing or of another type.
 std::string HtmlReport(const nlohmann::ordered_json& report);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_HTML_REPORT_H_

@@ -1,6 +1,6 @@
 #include "sim/server/html_text.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 std::string EscapeHtml(std::string_view text) {
   std::string out;
@@ -49,4 +49,4 @@ std::string RunTime(std::int64_t seconds, bool with_seconds) {
   return out;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // `text` safe as element content and as a double- or single-quoted attribute value: & < > " '
 // become character references. Everything else, UTF-8 included, is kept as it is.
@@ -21,6 +21,6 @@ std::string WithThousands(std::int64_t value);
 // "h:mm:ss" when `with_seconds` (3661 -> "1:01:01").
 std::string RunTime(std::int64_t seconds, bool with_seconds = false);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_HTML_TEXT_H_

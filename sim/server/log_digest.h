@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class LogDigest {
  public:
@@ -59,6 +59,6 @@ class LogDigest {
   TimePoint period_end_{};
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_LOG_DIGEST_H_

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 LoginThrottle::LoginThrottle(Limits limits) : limits_(limits) {
   if (limits_.max_failures < 1) {
@@ -61,4 +61,4 @@ void LoginThrottle::MakeRoom(TimePoint now) {
   records_.erase(std::min_element(records_.begin(), records_.end(), goes_first));
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class LoginThrottle {
  public:
@@ -62,6 +62,6 @@ class LoginThrottle {
   std::unordered_map<std::uint32_t, Record> records_;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_LOGIN_THROTTLE_H_

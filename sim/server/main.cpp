@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   try {
-    return tarnwick::sim::RunCommandLine(argc, argv);
+    return sim::server::RunCommandLine(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
     return 1;

@@ -6,7 +6,7 @@
 #include "sim/server/scenario_stage.h"
 #include "sim/server/widen.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -99,4 +99,4 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
                                std::to_string(seed));
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

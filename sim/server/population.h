@@ -12,7 +12,7 @@
 #include "sim/game/game.h"
 #include "sim/server/scenario.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class Random {
  public:
@@ -35,6 +35,6 @@ class Random {
 ::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
                                      std::size_t* class_index = nullptr);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_POPULATION_H_

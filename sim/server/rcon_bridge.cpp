@@ -3,7 +3,7 @@
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 RconBridge::RconBridge(RconServer& server) : server_(server) {
   server_.SetCommandHandler(
@@ -59,4 +59,4 @@ void RconBridge::Handle(RconServer::ConnectionId connection, std::int32_t reques
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -13,7 +13,7 @@
 #include "sim/game/objects.h"
 #include "sim/server/rcon_server.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class RconBridge {
  public:
@@ -50,6 +50,6 @@ class RconBridge {
   std::uint64_t unknown_ = 0;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_RCON_BRIDGE_H_

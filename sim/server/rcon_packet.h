@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // Packet types. The protocol reuses 2 for a request (EXECCOMMAND, client to server) and for a
 // reply (AUTH_RESPONSE, server to client), so these are plain constants, not an enum.
@@ -88,6 +88,6 @@ class RconDecoder {
   RconDecodeError error_ = RconDecodeError::kNone;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_RCON_PACKET_H_

@@ -9,7 +9,7 @@
 
 #include "sim/platform/sockets.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -54,7 +54,7 @@ struct RconServer::Connection {
   };
 
   ConnectionId id = 0;
-  SocketHandle fd = kNoSocket;
+  platform::SocketHandle fd = platform::kNoSocket;
   std::string peer;
   std::uint32_t address = 0;  // IPv4, host order
   RconDecoder decoder;
@@ -102,26 +102,27 @@ RconServer::RconServer(RconServerOptions options)
   }
   const std::string where = options_.address + ":" + std::to_string(options_.port);
 
-  listen_fd_ = OpenStreamSocket();
-  if (listen_fd_ == kNoSocket) {
-    throw std::system_error(SocketError(), std::generic_category(), "RCON: cannot open a socket");
+  listen_fd_ = platform::OpenStreamSocket();
+  if (listen_fd_ == platform::kNoSocket) {
+    throw std::system_error(platform::SocketError(), std::generic_category(),
+                            "RCON: cannot open a socket");
   }
-  AllowQuickRebind(listen_fd_);
+  platform::AllowQuickRebind(listen_fd_);
   if (bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
       listen(listen_fd_, SOMAXCONN) != 0) {
-    const int error = SocketError();
-    CloseSocket(listen_fd_);
+    const int error = platform::SocketError();
+    platform::CloseSocket(listen_fd_);
     throw std::system_error(error, std::generic_category(), "RCON: cannot listen on " + where);
   }
   sockaddr_in bound{};
   socklen_t bound_size = sizeof(bound);
   if (getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0) {
-    const int error = SocketError();
-    CloseSocket(listen_fd_);
+    const int error = platform::SocketError();
+    platform::CloseSocket(listen_fd_);
     throw std::system_error(error, std::generic_category(), "RCON: cannot read the bound port");
   }
   port_ = ntohs(bound.sin_port);
-  Log("RCON listening on " + tarnwick::sim::Describe(bound));
+  Log("RCON listening on " + sim::server::Describe(bound));
 }
 
 RconServer::~RconServer() {
@@ -130,9 +131,9 @@ RconServer::~RconServer() {
   } catch (...) {
     // A log sink that fails must not take the shutdown with it.
   }
-  for (auto& [id, connection] : connections_) CloseSocket(connection->fd);
-  CloseSocket(listen_fd_);
-  WipeSecret(options_.password.data(), options_.password.size());
+  for (auto& [id, connection] : connections_) platform::CloseSocket(connection->fd);
+  platform::CloseSocket(listen_fd_);
+  platform::WipeSecret(options_.password.data(), options_.password.size());
 }
 
 void RconServer::SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
@@ -182,12 +183,12 @@ void RconServer::Poll(int timeout_ms) {
   int ready = 0;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    ready = PollSockets(fds.data(), fds.size(),
-                        static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    ready = platform::PollSockets(fds.data(), fds.size(),
+                                  static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready >= 0) break;
-    const int error = SocketError();
-    if (!IsInterrupted(error)) {
-      Note("poll failures", "RCON poll failed: " + SocketErrorText(error));
+    const int error = platform::SocketError();
+    if (!platform::IsInterrupted(error)) {
+      Note("poll failures", "RCON poll failed: " + platform::SocketErrorText(error));
       ready = 0;
       break;
     }
@@ -240,27 +241,27 @@ void RconServer::AcceptNew() {
     // evicting it would give it no chance to log in, so the rest wait in the backlog.
     if (room.kind == Room::kWait) return;
     sockaddr_in address{};
-    const SocketHandle fd = AcceptConnection(listen_fd_, &address);
-    if (fd == kNoSocket) {
-      const int error = SocketError();
-      if (IsInterrupted(error) || IsConnectionAbortedOnAccept(error)) continue;
-      if (!IsWouldBlock(error)) {
-        Note("accept failures", "RCON accept failed: " + SocketErrorText(error));
+    const platform::SocketHandle fd = platform::AcceptConnection(listen_fd_, &address);
+    if (fd == platform::kNoSocket) {
+      const int error = platform::SocketError();
+      if (platform::IsInterrupted(error) || platform::IsConnectionAbortedOnAccept(error)) continue;
+      if (!platform::IsWouldBlock(error)) {
+        Note("accept failures", "RCON accept failed: " + platform::SocketErrorText(error));
       }
       return;
     }
-    const std::string peer = tarnwick::sim::Describe(address);
+    const std::string peer = sim::server::Describe(address);
     const std::uint32_t host_address = ntohl(address.sin_addr.s_addr);
     if (throttle_.Banned(host_address, Now())) {
       Note("refused while banned",
            "RCON refused " + peer + ": the address is banned for failed logins");
-      CloseSocket(fd);
+      platform::CloseSocket(fd);
       continue;
     }
     if (room.kind == Room::kFull) {
       Note("refused at the limit",
            "RCON refused " + peer + ": every slot is held by logged-in connections");
-      CloseSocket(fd);
+      platform::CloseSocket(fd);
       continue;
     }
     if (room.kind == Room::kEvict) {
@@ -321,11 +322,12 @@ void RconServer::ReadFrom(Connection& connection) {
   char buffer[kReadChunk];
   std::size_t total = 0;
   while (connection.state == Connection::State::kOpen && total < kMaxReadPerPoll) {
-    const std::ptrdiff_t got = ReceiveSome(connection.fd, buffer, sizeof(buffer));
+    const std::ptrdiff_t got = platform::ReceiveSome(connection.fd, buffer, sizeof(buffer));
     if (got < 0) {
-      const int error = SocketError();
-      if (IsInterrupted(error)) continue;
-      if (!IsWouldBlock(error)) Drop(connection, "dropped", SocketErrorText(error));
+      const int error = platform::SocketError();
+      if (platform::IsInterrupted(error)) continue;
+      if (!platform::IsWouldBlock(error))
+        Drop(connection, "dropped", platform::SocketErrorText(error));
       return;
     }
     if (got == 0) {
@@ -464,12 +466,13 @@ void RconServer::Queue(Connection& connection, std::int32_t id, std::int32_t typ
 
 void RconServer::Flush(Connection& connection) {
   while (connection.pending() > 0) {
-    const std::ptrdiff_t sent =
-        SendSome(connection.fd, connection.out.data() + connection.out_sent, connection.pending());
+    const std::ptrdiff_t sent = platform::SendSome(
+        connection.fd, connection.out.data() + connection.out_sent, connection.pending());
     if (sent < 0) {
-      const int error = SocketError();
-      if (IsInterrupted(error)) continue;
-      if (!IsWouldBlock(error)) Drop(connection, "dropped", SocketErrorText(error));
+      const int error = platform::SocketError();
+      if (platform::IsInterrupted(error)) continue;
+      if (!platform::IsWouldBlock(error))
+        Drop(connection, "dropped", platform::SocketErrorText(error));
       return;
     }
     connection.out_sent += static_cast<std::size_t>(sent);
@@ -510,19 +513,19 @@ void RconServer::CloseFinished() {
         connection.state == Connection::State::kClosing &&
         ((connection.pending() == 0 && answered) || now >= connection.closing_deadline);
     if (connection.state == Connection::State::kDead) {
-      CloseSocket(connection.fd);
+      platform::CloseSocket(connection.fd);
     } else if (closing_done) {
       // Half-close first and take what the peer already sent: closing with unread input makes
       // the kernel answer with a reset, which can destroy the last reply before the peer reads it.
-      ShutdownSend(connection.fd);
+      platform::ShutdownSend(connection.fd);
       char sink[4096];
       for (std::size_t drained = 0; drained < kMaxReadPerPoll;) {
-        const std::ptrdiff_t got = ReceiveSome(connection.fd, sink, sizeof(sink));
-        if (got < 0 && IsInterrupted(SocketError())) continue;
+        const std::ptrdiff_t got = platform::ReceiveSome(connection.fd, sink, sizeof(sink));
+        if (got < 0 && platform::IsInterrupted(platform::SocketError())) continue;
         if (got <= 0) break;
         drained += static_cast<std::size_t>(got);
       }
-      CloseSocket(connection.fd);
+      platform::CloseSocket(connection.fd);
       Note("closed");
     } else {
       ++it;
@@ -548,4 +551,4 @@ bool RconServer::PasswordMatches(std::string_view attempt) const {
   return difference == 0 && same_length;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -33,7 +33,7 @@
 #include "sim/server/login_throttle.h"
 #include "sim/server/rcon_packet.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct RconServerOptions {
   // The admin password. Required: there is no default, and an empty one refuses to start.
@@ -167,7 +167,7 @@ class RconServer {
   bool PasswordMatches(std::string_view attempt) const;
 
   RconServerOptions options_;
-  SocketHandle listen_fd_ = kNoSocket;
+  platform::SocketHandle listen_fd_ = platform::kNoSocket;
   std::uint16_t port_ = 0;
   CommandHandler handler_;
   CloseHandler close_handler_;
@@ -180,6 +180,6 @@ class RconServer {
   std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_RCON_SERVER_H_

@@ -11,7 +11,7 @@
 #include "sim/platform/calendar.h"
 #include "sim/server/config_lint.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -64,7 +64,7 @@ Counts Count(const Report& report) {
 }  // namespace
 
 std::string CalendarText(std::int64_t seconds) {
-  const std::tm utc = UtcCalendar(seconds);
+  const std::tm utc = platform::UtcCalendar(seconds);
   std::ostringstream out;
   out << std::put_time(&utc, "%Y-%m-%d %H:%M:%S UTC");
   return out.str();
@@ -469,4 +469,4 @@ void PrintSummary(const Report& report, std::ostream& out) {
   out << std::defaultfloat;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

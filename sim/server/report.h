@@ -18,7 +18,7 @@
 #include "sim/server/report_series.h"
 #include "src/host/game_types.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // How a creature left: by the plugin's cull (destroyed or killed) or by the scenario.
 enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
@@ -169,6 +169,6 @@ nlohmann::ordered_json ReportToJson(const Report& report);
 // The summary for a person: what happened, when, and what it means.
 void PrintSummary(const Report& report, std::ostream& out);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_REPORT_H_

@@ -4,7 +4,7 @@
 
 #include "sim/server/scenario.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 CreatureKind KindOf(std::int32_t team, bool baby) {
   if (team != kWildTeam) return CreatureKind::kTamed;
@@ -71,4 +71,4 @@ nlohmann::ordered_json ReportSeries::ToJson() const {
           {"matings", {{"proceeded", proceeded_}, {"refused", refused_}}}};
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // What a living creature counts as: wild (the cull team) baby or adult, or tamed (any other team).
 enum class CreatureKind { kWildBaby, kWildAdult, kTamed };
@@ -56,6 +56,6 @@ class ReportSeries {
   std::vector<std::int64_t> destroyed_, killed_, proceeded_, refused_;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_REPORT_SERIES_H_

@@ -11,7 +11,7 @@
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -93,4 +93,4 @@ int RunCommand(const RunArguments& arguments) {
   return 0;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct RunArguments {
   std::string scenario;
@@ -23,6 +23,6 @@ struct RunArguments {
 // written is 1, after the other one was written.
 int RunCommand(const RunArguments& arguments);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_RUN_COMMAND_H_

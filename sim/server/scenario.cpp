@@ -7,7 +7,7 @@
 #include "sim/server/scenario_fields.h"
 #include "sim/server/scenario_names.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -112,4 +112,4 @@ Scenario LoadScenario(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

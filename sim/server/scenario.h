@@ -14,7 +14,7 @@
 
 #include "sim/server/scenario_verbs.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct Event {
   std::int64_t at = 0;
@@ -49,6 +49,6 @@ Scenario LoadScenario(const std::filesystem::path& path);
 // The default creature classes of a populate action.
 const std::vector<std::string>& DefaultPopulateClasses();
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SCENARIO_H_

@@ -4,7 +4,7 @@
 #include "sim/server/scenario_fields.h"
 #include "sim/server/scenario_stage.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 using nlohmann::json;
 using ::sim::Dispatch;
@@ -117,4 +117,4 @@ void UnloadAction::Run(ScenarioStage& stage, const Event&) const {
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

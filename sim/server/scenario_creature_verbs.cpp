@@ -6,7 +6,7 @@
 #include "sim/server/scenario_stage.h"
 #include "sim/server/widen.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 using nlohmann::json;
 using ::sim::Game;
@@ -182,4 +182,4 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
                                (ran ? "proceeded" : "REFUSED by Tarnwick"));
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

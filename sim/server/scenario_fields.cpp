@@ -4,7 +4,7 @@
 
 #include "sim/server/scenario.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 using nlohmann::json;
 
@@ -123,4 +123,4 @@ void NoArguments(const json& value, const std::string& where) {
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -13,7 +13,7 @@
 
 #include "src/host/game_types.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 inline constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 inline constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -63,6 +63,6 @@ std::string NameValue(const nlohmann::json& value, const std::string& where);
 // The value of a verb without arguments: true, null or {}.
 void NoArguments(const nlohmann::json& value, const std::string& where);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SCENARIO_FIELDS_H_

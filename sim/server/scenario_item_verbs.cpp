@@ -6,7 +6,7 @@
 #include "sim/server/scenario_stage.h"
 #include "sim/server/widen.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 using nlohmann::json;
 using ::sim::Game;
@@ -63,4 +63,4 @@ void RemoveItemAction::Run(ScenarioStage& stage, const Event&) const {
   stage.report().Note(stage.now(), "item " + name + " removed");
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -2,7 +2,7 @@
 
 #include "sim/server/scenario_fields.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 void ScenarioNames::StartEvent(std::size_t index, std::int64_t at) {
   prefix_ = "events[" + std::to_string(index) + "].";
@@ -38,4 +38,4 @@ void ScenarioNames::Need(const std::set<std::string>& known, const std::string& 
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class ScenarioNames {
  public:
@@ -30,6 +30,6 @@ class ScenarioNames {
   std::int64_t at_ = 0;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SCENARIO_NAMES_H_

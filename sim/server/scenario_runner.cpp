@@ -12,7 +12,7 @@
 #include "sim/server/scenario_stage.h"
 #include "sim/server/session.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -282,4 +282,4 @@ Report RunScenario(const Scenario& scenario, const RunOptions& options) {
   return report;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -14,7 +14,7 @@
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct RunOptions {
   std::string scenario_name;             // for the report
@@ -35,6 +35,6 @@ struct RunOptions {
 // library cannot be copied).
 Report RunScenario(const Scenario& scenario, const RunOptions& options);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SCENARIO_RUNNER_H_

@@ -12,7 +12,7 @@
 #include "sim/server/report.h"
 #include "sim/server/server_folder.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class ScenarioStage {
  public:
@@ -46,6 +46,6 @@ class ScenarioStage {
   virtual RCONClientConnection* RconConnection() = 0;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SCENARIO_STAGE_H_

@@ -21,7 +21,7 @@
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -137,7 +137,7 @@ class Server {
     auto next_second = started + std::chrono::seconds(1);
     std::int64_t seconds = 0;
     while (true) {
-      if (const char* stop = StopSignalName()) return stop;
+      if (const char* stop = platform::StopSignalName()) return stop;
       if (rcon_) rcon_->Poll(20);
       for (const std::string& line : console.Poll(rcon_ ? 0 : 20)) {
         if (line == "quit" || line == "exit") return "quit";
@@ -226,7 +226,7 @@ class Server {
 }  // namespace
 
 int Serve(const ServeOptions& options) {
-  CatchStopSignals();
+  platform::CatchStopSignals();
   try {
     return Server(options).Run();
   } catch (const std::exception& error) {
@@ -235,4 +235,4 @@ int Serve(const ServeOptions& options) {
   }
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

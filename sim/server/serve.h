@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct ServeOptions {
   std::optional<std::filesystem::path> server_dir;  // none: a temporary folder, removed at exit
@@ -25,6 +25,6 @@ struct ServeOptions {
 // Runs until "quit" on stdin, end of stdin, SIGINT or SIGTERM. Returns the process exit code.
 int Serve(const ServeOptions& options);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SERVE_H_

@@ -8,7 +8,7 @@
 
 #include "sim/platform/process_path.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace fs = std::filesystem;
 
@@ -78,9 +78,9 @@ fs::path FindPluginLibrary(const char* argv0) {
   if (const char* from_env = std::getenv("TARNWICK_PLUGIN"); from_env && *from_env) {
     return from_env;
   }
-  fs::path self = RunningExecutable();
+  fs::path self = platform::RunningExecutable();
   if (self.empty()) self = fs::absolute(argv0);
   return self.parent_path() / kPluginFileName;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

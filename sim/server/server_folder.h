@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 class ServerFolder {
  public:
@@ -41,6 +41,6 @@ class ServerFolder {
 // Where the plugin library is: TARNWICK_PLUGIN if set, else next to this executable.
 std::filesystem::path FindPluginLibrary(const char* argv0);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SERVER_FOLDER_H_

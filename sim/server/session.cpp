@@ -7,7 +7,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -57,4 +57,4 @@ SessionAudit Session::Audit() {
   return audit;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

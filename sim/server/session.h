@@ -22,7 +22,7 @@
 #include "sim/host/plugin_loader.h"
 #include "sim/server/server_folder.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // What the game and the loader hold against the plugin at the end of a session.
 struct SessionAudit {
@@ -68,6 +68,6 @@ class Session {
   ::sim::PluginLoader loader_;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SESSION_H_

@@ -1,6 +1,6 @@
 #include "sim/server/status.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 void CountCulls(const std::vector<::sim::GameAction>& actions, CullCounts& counts) {
   for (const ::sim::GameAction& action : actions) {
@@ -22,4 +22,4 @@ std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, cons
          " | game objects " + std::to_string(game_objects);
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

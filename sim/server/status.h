@@ -9,7 +9,7 @@
 #include "sim/game/game.h"
 #include "sim/server/world_life.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct CullCounts {
   std::uint64_t destroyed = 0;
@@ -28,6 +28,6 @@ void CountCulls(const std::vector<::sim::GameAction>& actions, CullCounts& count
 std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, const CullCounts& culls,
                        const RconCounts& rcon, std::size_t game_objects);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_STATUS_H_

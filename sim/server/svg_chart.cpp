@@ -6,7 +6,7 @@
 
 #include "sim/server/html_text.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -232,4 +232,4 @@ ValueTicks TicksFor(std::int64_t max) {
 
 std::string SvgChart(const Chart& chart) { return Plot(chart).Svg(); }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

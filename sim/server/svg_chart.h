@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct ChartSeries {
   std::string key;     // the series' name in the report, on its element as data-series
@@ -43,6 +43,6 @@ ValueTicks TicksFor(std::int64_t max);
 // All text is escaped.
 std::string SvgChart(const Chart& chart);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_SVG_CHART_H_

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
@@ -50,4 +50,4 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // Malformed UTF-8 bytes become U+FFFD, so a bad path still reaches the game as something.
 std::u16string Utf8ToUtf16(std::string_view text);
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_WIDEN_H_

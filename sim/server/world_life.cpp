@@ -5,7 +5,7 @@
 #include "sim/game/game.h"
 #include "sim/server/widen.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 namespace {
 
@@ -178,4 +178,4 @@ LifeCounts WorldLife::Count() const {
   return counts;
 }
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server

@@ -13,7 +13,7 @@
 #include "sim/server/population.h"
 #include "src/host/game_types.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 struct LifeCounts {
   std::size_t creatures = 0;  // in the world, alive or dead
@@ -52,6 +52,6 @@ class WorldLife {
   LifeCounts counts_;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_SIM_SERVER_WORLD_LIFE_H_

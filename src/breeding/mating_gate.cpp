@@ -7,7 +7,7 @@
 
 void (*DoMateTrampoline)(APrimalDinoCharacter*, APrimalDinoCharacter*) = nullptr;
 
-namespace Tarnwick {
+namespace tarnwick {
 
 namespace {
 
@@ -24,30 +24,30 @@ constexpr auto kSearchGroup = static_cast<EServerOctreeGroup::Type>(9);
 // A dropped item that holds an egg that would hatch a creature.
 bool IsCountedEgg(AActor* actor) {
   if (!actor) return false;
-  UClass* dropped_item_class = Game::Call(Game::kDroppedItemStaticClass, nullptr);
-  if (!Game::Call(Game::kIsA, actor, dropped_item_class)) return false;
-  UPrimalItem* item = Game::FieldOf(actor, Game::kMyItem);
+  UClass* dropped_item_class = game::Call(game::kDroppedItemStaticClass, nullptr);
+  if (!game::Call(game::kIsA, actor, dropped_item_class)) return false;
+  UPrimalItem* item = game::FieldOf(actor, game::kMyItem);
   if (!item) return false;
-  if (!Game::IsSet(item, Game::kIsEgg)) return false;
-  return Game::FieldOf(item, Game::kEggDinoClassToSpawn) != nullptr;
+  if (!game::IsSet(item, game::kIsEgg)) return false;
+  return game::FieldOf(item, game::kEggDinoClassToSpawn) != nullptr;
 }
 
 }  // namespace
 
 bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!dino) return false;
-  if (!Game::FieldOf(dino, Game::kBaseEggClass)) return false;
-  if (!ReadGroupSetting(Keys::kDroppedEggs, Keys::kLimitDroppedEggCount,
-                        Defaults::kLimitDroppedEggCount)) {
+  if (!game::FieldOf(dino, game::kBaseEggClass)) return false;
+  if (!ReadGroupSetting(keys::kDroppedEggs, keys::kLimitDroppedEggCount,
+                        defaults::kLimitDroppedEggCount)) {
     return false;
   }
-  const std::int32_t maximum = ReadGroupSetting(Keys::kDroppedEggs, Keys::kMaxDroppedEggsNearby,
-                                                Defaults::kMaxDroppedEggsNearby);
+  const std::int32_t maximum = ReadGroupSetting(keys::kDroppedEggs, keys::kMaxDroppedEggsNearby,
+                                                defaults::kMaxDroppedEggsNearby);
   const float range =
-      ReadGroupSetting(Keys::kDroppedEggs, Keys::kCheckForEggsRange, Defaults::kCheckForEggsRange);
-  USceneComponent* root = Game::FieldOf(dino, Game::kRootComponent);
+      ReadGroupSetting(keys::kDroppedEggs, keys::kCheckForEggsRange, defaults::kCheckForEggsRange);
+  USceneComponent* root = game::FieldOf(dino, game::kRootComponent);
   if (!root) return false;  // no location to search around: let the mating proceed
-  const FVector location = Game::FieldOf(root, Game::kRelativeLocation);
+  const FVector location = game::FieldOf(root, game::kRelativeLocation);
   if (maximum == -1) return false;
   if (!(range > 0.0f)) return false;
 
@@ -61,12 +61,12 @@ bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   return false;
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 void HookDoMate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
-  using Tarnwick::Contain;
+  using tarnwick::Contain;
   bool refuse = false;
-  Contain(Tarnwick::kEggCheckFailed, [&] { refuse = Tarnwick::ShouldRefuseMating(dino); });
+  Contain(tarnwick::kEggCheckFailed, [&] { refuse = tarnwick::ShouldRefuseMating(dino); });
   if (refuse) return;
-  Contain(Tarnwick::kMatingFailed, [&] { DoMateTrampoline(dino, mate); });
+  Contain(tarnwick::kMatingFailed, [&] { DoMateTrampoline(dino, mate); });
 }

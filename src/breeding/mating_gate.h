@@ -13,12 +13,12 @@ extern void (*DoMateTrampoline)(APrimalDinoCharacter*, APrimalDinoCharacter*);
 // the detour.
 void HookDoMate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate);
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // The gate's decision alone: true when the mating must be refused. Throws what the game or a
 // setting read throws; the query result is returned to the game on every path.
 bool ShouldRefuseMating(APrimalDinoCharacter* dino);
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_BREEDING_MATING_GATE_H_

@@ -6,7 +6,7 @@
 #include "src/host/ark_api.h"
 #include "src/host/teardown_probe.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 using nlohmann::json;
 
@@ -72,4 +72,4 @@ bool StringListContains(const char* key, std::string_view text) {
   return found;
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -13,7 +13,7 @@
 
 #include "src/core/config_rules.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // JSON null from the library's load until the first successful read. Written only by ReadConfig
 // and ReadConfigAtLoad; read on the game server's thread, so it has no lock.
@@ -77,6 +77,6 @@ T ReadGroupSetting(const char* group, const char* key, const T& fallback) {
 // non-string throws type_error 302 even when an earlier entry matches.
 bool StringListContains(const char* key, std::string_view text);
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CORE_CONFIG_H_

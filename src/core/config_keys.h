@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace Tarnwick::Keys {
+namespace tarnwick::keys {
 
 inline constexpr const char* kIntervalToKill = "IntervalToKill";
 inline constexpr const char* kKillEvenIfAdultDino = "KillEvenIfAdultDino";
@@ -25,9 +25,9 @@ inline constexpr std::array<const char*, 5> kTopLevel = {
 inline constexpr std::array<const char*, 3> kInDroppedEggs = {
     kLimitDroppedEggCount, kMaxDroppedEggsNearby, kCheckForEggsRange};
 
-}  // namespace Tarnwick::Keys
+}  // namespace tarnwick::keys
 
-namespace Tarnwick::Defaults {
+namespace tarnwick::defaults {
 
 inline constexpr std::int32_t kIntervalToKill = 300;
 inline constexpr bool kKillEvenIfAdultDino = false;
@@ -38,6 +38,6 @@ inline constexpr std::int32_t kMaxDroppedEggsNearby = -1;
 // 0 or less keeps the gate off.
 inline constexpr float kCheckForEggsRange = 0.0f;
 
-}  // namespace Tarnwick::Defaults
+}  // namespace tarnwick::defaults
 
 #endif  // TARNWICK_SRC_CORE_CONFIG_KEYS_H_

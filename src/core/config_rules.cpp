@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace Tarnwick {
+namespace tarnwick {
 
 using nlohmann::json;
 
@@ -113,16 +113,16 @@ std::vector<std::string> FindConfigProblems(const json& document) {
       (list.*check)(value, where);
     };
   };
-  IfPresent(document, Keys::kIntervalToKill, "", as(&ProblemList::Int32));
-  IfPresent(document, Keys::kKillEvenIfAdultDino, "", as(&ProblemList::Bool));
-  IfPresent(document, Keys::kIgnoreDinos, "", as(&ProblemList::StringList));
-  IfPresent(document, Keys::kKillInsteadOfDestroy, "", as(&ProblemList::Bool));
-  IfPresent(document, Keys::kDroppedEggs, "", [&](const json& group, const std::string& where) {
+  IfPresent(document, keys::kIntervalToKill, "", as(&ProblemList::Int32));
+  IfPresent(document, keys::kKillEvenIfAdultDino, "", as(&ProblemList::Bool));
+  IfPresent(document, keys::kIgnoreDinos, "", as(&ProblemList::StringList));
+  IfPresent(document, keys::kKillInsteadOfDestroy, "", as(&ProblemList::Bool));
+  IfPresent(document, keys::kDroppedEggs, "", [&](const json& group, const std::string& where) {
     if (!group.is_object()) return list.Add(where, TypeFault("object", group));
     const std::string prefix = where + ".";
-    IfPresent(group, Keys::kLimitDroppedEggCount, prefix, as(&ProblemList::Bool));
-    IfPresent(group, Keys::kMaxDroppedEggsNearby, prefix, as(&ProblemList::Int32));
-    IfPresent(group, Keys::kCheckForEggsRange, prefix, as(&ProblemList::Float));
+    IfPresent(group, keys::kLimitDroppedEggCount, prefix, as(&ProblemList::Bool));
+    IfPresent(group, keys::kMaxDroppedEggsNearby, prefix, as(&ProblemList::Int32));
+    IfPresent(group, keys::kCheckForEggsRange, prefix, as(&ProblemList::Float));
   });
   return list.Take();
 }
@@ -146,4 +146,4 @@ void RequireFloatRange(const json& value, const char* group, const char* key) {
   }
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -11,7 +11,7 @@
 
 #include "src/core/config_keys.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // Reads one JSON value from the file at `path` (a UTF-8 byte-order mark is skipped; text after
 // the value is never read). Throws std::runtime_error "Can't open config.json" when the file
@@ -34,6 +34,6 @@ void ValidateConfig(const nlohmann::json& document);
 void RequireInt32Range(const nlohmann::json& value, const char* group, const char* key);
 void RequireFloatRange(const nlohmann::json& value, const char* group, const char* key);
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CORE_CONFIG_RULES_H_

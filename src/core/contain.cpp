@@ -5,7 +5,7 @@
 
 #include "src/core/plugin_log.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 void LogContained(const Failure& failure, const char* reason) noexcept {
   try {
@@ -23,4 +23,4 @@ void LogContained(const Failure& failure, const char* reason) noexcept {
   }
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // The log line of one contained failure.
 struct Failure {
@@ -40,6 +40,6 @@ bool Contain(const Failure& failure, Step&& step) noexcept {
   return false;
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CORE_CONTAIN_H_

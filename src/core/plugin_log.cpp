@@ -18,7 +18,7 @@ PluginLog& PluginLog::Get() {
 
 PluginLog::~PluginLog() { TW_NOTE_TEARDOWN("PluginLog"); }
 
-namespace Tarnwick {
+namespace tarnwick {
 
 void CreatePluginLogger() {
   PluginLog& holder = PluginLog::Get();
@@ -59,7 +59,7 @@ void LogRepeatedFailure(const std::string& message) noexcept {
   try {
     GuardedLog& guarded = Guarded();
     std::lock_guard<std::mutex> hold(guarded.lock);
-    line = guarded.guard.Admit(message, Platform::CalendarSeconds());
+    line = guarded.guard.Admit(message, platform::CalendarSeconds());
   } catch (...) {
     line = message;  // without the guard, the line is written rather than lost
   }
@@ -78,4 +78,4 @@ void FlushHeldBackFailures() noexcept {
   for (const std::string& line : lines) LogCritical(line);
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -22,7 +22,7 @@ class PluginLog {
   PluginLog() = default;
 };
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // Creates the "Tarnwick" logger over copies of the host's sink handles (not entered into
 // spdlog's registry), pattern "%D %R [%n][%l] %v" in local time, flushed at info and above, and
@@ -41,6 +41,6 @@ void LogRepeatedFailure(const std::string& message) noexcept;
 // Writes the repeat counts the guard still holds back, so that none is lost when the plugin stops.
 void FlushHeldBackFailures() noexcept;
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CORE_PLUGIN_LOG_H_

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Tarnwick {
+namespace tarnwick {
 
 std::optional<std::string> RepeatGuard::Admit(const std::string& message, std::int64_t now) {
   auto it = entries_.find(message);
@@ -49,4 +49,4 @@ void RepeatGuard::ForgetQuietOnes(std::int64_t now) {
   }
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // Not thread-safe: the caller serialises Admit and TakeHeldBack.
 class RepeatGuard {
@@ -41,6 +41,6 @@ class RepeatGuard {
   std::unordered_map<std::string, Entry> entries_;
 };
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CORE_REPEAT_GUARD_H_

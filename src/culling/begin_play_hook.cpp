@@ -10,7 +10,7 @@ void (*BeginPlayTrampoline)(APrimalDinoCharacter*) = nullptr;
 
 namespace {
 
-constexpr Tarnwick::Failure kNoCheckScheduled{
+constexpr tarnwick::Failure kNoCheckScheduled{
     .with_reason = "BeginPlay: no cull check scheduled: ",
     .unknown = "BeginPlay: no cull check scheduled: unknown error",
     .repeats = true};
@@ -21,17 +21,17 @@ void RunCheck(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) { CheckDino(weak_d
 
 void ScheduleCheck(APrimalDinoCharacter* dino) {
   TWeakObjectPtr<APrimalDinoCharacter> weak_dino;
-  Tarnwick::Game::Call(Tarnwick::Game::kWeakAssign, &weak_dino, dino);
+  tarnwick::game::Call(tarnwick::game::kWeakAssign, &weak_dino, dino);
   Helper::Timer& timer = Helper::Timer::Get();
   const std::int32_t interval =
-      Tarnwick::ReadSetting(Tarnwick::Keys::kIntervalToKill, Tarnwick::Defaults::kIntervalToKill);
+      tarnwick::ReadSetting(tarnwick::keys::kIntervalToKill, tarnwick::defaults::kIntervalToKill);
   timer.Schedule(&RunCheck, interval, weak_dino);
 }
 
 }  // namespace
 
 void HookBeginPlay(APrimalDinoCharacter* dino) {
-  Tarnwick::Contain(kNoCheckScheduled, [dino] {
+  tarnwick::Contain(kNoCheckScheduled, [dino] {
     BeginPlayTrampoline(dino);
     if (dino) ScheduleCheck(dino);
   });

@@ -1,6 +1,6 @@
 #include "src/culling/blueprint_path.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 std::u16string BlueprintPathText(std::u16string_view class_path) {
   constexpr std::u16string_view kOpen = u"Blueprint'";
@@ -13,4 +13,4 @@ std::u16string BlueprintPathText(std::u16string_view class_path) {
   return text;
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // "Blueprint'" + the class path without its last two code units + "'". A class path shorter than
 // two units leaves nothing between the quotes.
 std::u16string BlueprintPathText(std::u16string_view class_path);
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_CULLING_BLUEPRINT_PATH_H_

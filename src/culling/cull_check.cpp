@@ -7,36 +7,36 @@
 #include "src/host/game_members.h"
 #include "src/host/utf16.h"
 
-namespace Game = Tarnwick::Game;
+namespace game = tarnwick::game;
 
 void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
-  APrimalDinoCharacter* dino = Game::Call(Game::kWeakGet, &weak_dino, false);
+  APrimalDinoCharacter* dino = game::Call(game::kWeakGet, &weak_dino, false);
   if (!dino) return;
-  if (Game::Call(Game::kIsDead, dino)) return;
-  if (!Tarnwick::ReadSetting(Tarnwick::Keys::kKillEvenIfAdultDino,
-                             Tarnwick::Defaults::kKillEvenIfAdultDino)) {
-    if (!Game::IsSet(dino, Game::kIsBaby)) return;
+  if (game::Call(game::kIsDead, dino)) return;
+  if (!tarnwick::ReadSetting(tarnwick::keys::kKillEvenIfAdultDino,
+                             tarnwick::defaults::kKillEvenIfAdultDino)) {
+    if (!game::IsSet(dino, game::kIsBaby)) return;
   }
-  if (Game::FieldOf(dino, Game::kTargetingTeam) != Tarnwick::kCullTeam) return;
+  if (game::FieldOf(dino, game::kTargetingTeam) != tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (IsIgnoredDino(path)) return;
-  if (Tarnwick::ReadSetting(Tarnwick::Keys::kKillInsteadOfDestroy,
-                            Tarnwick::Defaults::kKillInsteadOfDestroy)) {
-    Game::Call(Game::kSuicide, dino);
+  if (tarnwick::ReadSetting(tarnwick::keys::kKillInsteadOfDestroy,
+                            tarnwick::defaults::kKillInsteadOfDestroy)) {
+    game::Call(game::kSuicide, dino);
   } else {
-    Game::Call(Game::kDestroy, dino, false, false);
+    game::Call(game::kDestroy, dino, false, false);
   }
 }
 
 FString BuildBlueprintPath(APrimalDinoCharacter* dino) {
-  UClass* dino_class = Game::FieldOf(dino, Game::kClass);
+  UClass* dino_class = game::FieldOf(dino, game::kClass);
   if (!dino_class) return FString();
   FString class_path;
-  Game::Call(Game::kClassToStringReference, &class_path, dino_class);
-  return FString(std::u16string_view(Tarnwick::BlueprintPathText(class_path.View())));
+  game::Call(game::kClassToStringReference, &class_path, dino_class);
+  return FString(std::u16string_view(tarnwick::BlueprintPathText(class_path.View())));
 }
 
 bool IsIgnoredDino(const FString& blueprint_path) {
-  const std::string utf8 = Tarnwick::Platform::Utf16ToUtf8(blueprint_path.View());
-  return Tarnwick::StringListContains(Tarnwick::Keys::kIgnoreDinos, utf8);
+  const std::string utf8 = tarnwick::platform::Utf16ToUtf8(blueprint_path.View());
+  return tarnwick::StringListContains(tarnwick::keys::kIgnoreDinos, utf8);
 }

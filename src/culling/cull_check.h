@@ -7,10 +7,10 @@
 #include "src/host/fstring.h"
 #include "src/host/game_types.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 // Only creatures that still carry this targeting team are culled.
 inline constexpr std::int32_t kCullTeam = 2000000000;
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 // Kills or removes the creature if it still exists, is alive, is a baby (or any age with
 // KillEvenIfAdultDino), has team kCullTeam and its blueprint path is not in IgnoreDinos. The tests

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-namespace Tarnwick::Platform {
+namespace tarnwick::platform {
 
 std::int64_t CalendarSeconds();
 
-}  // namespace Tarnwick::Platform
+}  // namespace tarnwick::platform
 
 #endif  // TARNWICK_SRC_HOST_CLOCK_H_

@@ -2,8 +2,8 @@
 
 #include "src/host/clock.h"
 
-namespace Tarnwick::Platform {
+namespace tarnwick::platform {
 
 std::int64_t CalendarSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-}  // namespace Tarnwick::Platform
+}  // namespace tarnwick::platform

@@ -12,7 +12,7 @@ char16_t* AllocateUnits(std::size_t units) {
   if (units > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::bad_alloc();
   }
-  return static_cast<char16_t*>(Tarnwick::Game::Malloc(units * sizeof(char16_t)));
+  return static_cast<char16_t*>(tarnwick::game::Malloc(units * sizeof(char16_t)));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void FString::Assign(std::u16string_view text) {
 }
 
 void FString::Release() noexcept {
-  Tarnwick::Game::FreeNoThrow(data_);
+  tarnwick::game::FreeNoThrow(data_);
   data_ = nullptr;
   count_ = max_ = 0;
 }

@@ -25,7 +25,7 @@ ARK_API std::uint64_t GetAddress(const void* object, std::string_view name);
 // Where bit field `name` of `object` lives; offset 0 when the host knows no such bit field.
 ARK_API BitField GetBitField(const void* object, std::string_view name);
 
-namespace Tarnwick::Game {
+namespace tarnwick::game {
 
 // A game function: its lookup name and its type, so that caller and game agree on the call.
 template <class Sig>
@@ -79,6 +79,6 @@ inline bool IsSet(const void* object, Bit bit) {
   return field.Read() != 0;
 }
 
-}  // namespace Tarnwick::Game
+}  // namespace tarnwick::game
 
 #endif  // TARNWICK_SRC_HOST_GAME_ACCESS_H_

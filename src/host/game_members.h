@@ -10,7 +10,7 @@
 #include "src/host/fstring.h"
 #include "src/host/game_access.h"
 
-namespace Tarnwick::Game {
+namespace tarnwick::game {
 
 // Allocator.
 inline constexpr Function<void*(std::size_t, std::uint32_t)> kMalloc{"FMemory.Malloc"};
@@ -53,6 +53,6 @@ inline constexpr Function<void(AShooterPlayerController*, FString*, ChatColor, b
 inline constexpr Function<void(RCONClientConnection*, std::int32_t, std::int32_t, FString*)>
     kRconSendMessage{"RCONClientConnection.SendMessageW"};
 
-}  // namespace Tarnwick::Game
+}  // namespace tarnwick::game
 
 #endif  // TARNWICK_SRC_HOST_GAME_MEMBERS_H_

@@ -4,7 +4,7 @@
 
 #include "src/host/game_members.h"
 
-namespace Tarnwick::Game {
+namespace tarnwick::game {
 
 void* Malloc(std::size_t size) {
   void* block = Call(kMalloc, size, std::uint32_t{0});
@@ -24,4 +24,4 @@ void FreeNoThrow(void* block) noexcept {
   }
 }
 
-}  // namespace Tarnwick::Game
+}  // namespace tarnwick::game

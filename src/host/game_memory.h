@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace Tarnwick::Game {
+namespace tarnwick::game {
 
 // Returns a block of at least `size` bytes. Throws std::bad_alloc when the game has none.
 void* Malloc(std::size_t size);
@@ -15,6 +15,6 @@ void Free(void* block);
 // Free for destructors: a failure cannot be reported there, so the block stays with the game.
 void FreeNoThrow(void* block) noexcept;
 
-}  // namespace Tarnwick::Game
+}  // namespace tarnwick::game
 
 #endif  // TARNWICK_SRC_HOST_GAME_MEMORY_H_

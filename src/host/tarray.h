@@ -36,7 +36,7 @@ class TArray {
 
   // Returns the storage to the game (only when there is a buffer) and leaves the array empty.
   void Reset() noexcept {
-    Tarnwick::Game::FreeNoThrow(data_);
+    tarnwick::game::FreeNoThrow(data_);
     data_ = nullptr;
     count_ = max_ = 0;
   }

@@ -6,16 +6,16 @@
 
 #include "src/host/host_export.h"
 
-namespace Tarnwick::Probe {
+namespace tarnwick::probe {
 
 // Records that `what` (a string literal) is being destroyed. A service of the simulated host
 // alone: the real host has none, and only the probe build calls it.
 ARK_API void NoteTeardown(const char* what);
 
-}  // namespace Tarnwick::Probe
+}  // namespace tarnwick::probe
 
 #if defined(TW_TEARDOWN_PROBE)
-#define TW_NOTE_TEARDOWN(what) ::Tarnwick::Probe::NoteTeardown(what)
+#define TW_NOTE_TEARDOWN(what) ::tarnwick::probe::NoteTeardown(what)
 #else
 #define TW_NOTE_TEARDOWN(what) ((void)0)
 #endif

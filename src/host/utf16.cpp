@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-namespace Tarnwick::Platform {
+namespace tarnwick::platform {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) { return Utf16ToUtf8Portable(text); }
 #endif
 
-}  // namespace Tarnwick::Platform
+}  // namespace tarnwick::platform

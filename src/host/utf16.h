@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-namespace Tarnwick::Platform {
+namespace tarnwick::platform {
 
 // The platform's conversion (Windows API on Windows).
 std::string Utf16ToUtf8(std::u16string_view text);
 // Our own conversion, available on every platform.
 std::string Utf16ToUtf8Portable(std::u16string_view text);
 
-}  // namespace Tarnwick::Platform
+}  // namespace tarnwick::platform
 
 #endif  // TARNWICK_SRC_HOST_UTF16_H_

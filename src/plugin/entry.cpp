@@ -6,17 +6,17 @@
 
 namespace {
 
-constexpr Tarnwick::Failure kLoadFailed{"Load failed: ", "Load failed with an unknown error"};
-constexpr Tarnwick::Failure kUnloadFailed{"Unload failed: ", "Unload failed with an unknown error"};
+constexpr tarnwick::Failure kLoadFailed{"Load failed: ", "Load failed with an unknown error"};
+constexpr tarnwick::Failure kUnloadFailed{"Unload failed: ", "Unload failed with an unknown error"};
 
 }  // namespace
 
 TW_ENTRY_EXPORT BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID /*reserved*/) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      return Tarnwick::Contain(kLoadFailed, &Load) ? TRUE : FALSE;
+      return tarnwick::Contain(kLoadFailed, &Load) ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-      Tarnwick::Contain(kUnloadFailed, &Unload);
+      tarnwick::Contain(kUnloadFailed, &Unload);
       return TRUE;
     default:
       return TRUE;

@@ -18,21 +18,21 @@ namespace {
 // removals, so that Unload needs no memory from the game. A removal that could not even be asked
 // for would leave the host holding a handler whose code goes away with the library.
 const FString& ReloadCommandName() {
-  static const FString name(Tarnwick::kReloadCommand);
+  static const FString name(tarnwick::kReloadCommand);
   return name;
 }
 
 // The removals of Unload. Each is asked for even when an earlier one failed.
-constexpr Tarnwick::Failure kConsoleRemovalFailed{
+constexpr tarnwick::Failure kConsoleRemovalFailed{
     "Unload: removing the console command failed: ",
     "Unload: removing the console command failed with an unknown error"};
-constexpr Tarnwick::Failure kRconRemovalFailed{
+constexpr tarnwick::Failure kRconRemovalFailed{
     "Unload: removing the RCON command failed: ",
     "Unload: removing the RCON command failed with an unknown error"};
-constexpr Tarnwick::Failure kBeginPlayRemovalFailed{
+constexpr tarnwick::Failure kBeginPlayRemovalFailed{
     "Unload: removing the BeginPlay hook failed: ",
     "Unload: removing the BeginPlay hook failed with an unknown error"};
-constexpr Tarnwick::Failure kDoMateRemovalFailed{
+constexpr tarnwick::Failure kDoMateRemovalFailed{
     "Unload: removing the DoMate hook failed: ",
     "Unload: removing the DoMate hook failed with an unknown error"};
 
@@ -55,10 +55,10 @@ std::string ListProblems(const std::vector<std::string>& problems) {
 
 void Load() {
   PluginLog::Get();
-  Tarnwick::CreatePluginLogger();
-  const std::vector<std::string> problems = Tarnwick::ReadConfigAtLoad();
+  tarnwick::CreatePluginLogger();
+  const std::vector<std::string> problems = tarnwick::ReadConfigAtLoad();
   if (!problems.empty()) {
-    Tarnwick::LogCritical("Config problems at load (fix the file and run tw.reload): " +
+    tarnwick::LogCritical("Config problems at load (fix the file and run tw.reload): " +
                           ListProblems(problems));
   }
   {
@@ -69,27 +69,27 @@ void Load() {
     const ArkApi::RconCommandHandler handler = &HandleReloadRcon;
     ArkApi::GetCommands().RegisterRconCommand(ReloadCommandName(), handler);
   }
-  ArkApi::GetHooks().InstallHook(std::string(Tarnwick::Game::kBeginPlay.name),
+  ArkApi::GetHooks().InstallHook(std::string(tarnwick::game::kBeginPlay.name),
                                  reinterpret_cast<void*>(&HookBeginPlay),
                                  reinterpret_cast<void**>(&BeginPlayTrampoline));
-  ArkApi::GetHooks().InstallHook(std::string(Tarnwick::Game::kDoMate.name),
+  ArkApi::GetHooks().InstallHook(std::string(tarnwick::game::kDoMate.name),
                                  reinterpret_cast<void*>(&HookDoMate),
                                  reinterpret_cast<void**>(&DoMateTrampoline));
 }
 
 void Unload() {
-  using Tarnwick::Contain;
+  using tarnwick::Contain;
   Contain(kConsoleRemovalFailed,
           [] { ArkApi::GetCommands().UnregisterConsoleCommand(ReloadCommandName()); });
   Contain(kRconRemovalFailed,
           [] { ArkApi::GetCommands().UnregisterRconCommand(ReloadCommandName()); });
   Contain(kBeginPlayRemovalFailed, [] {
-    ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kBeginPlay.name),
+    ArkApi::GetHooks().RemoveHook(std::string(tarnwick::game::kBeginPlay.name),
                                   reinterpret_cast<void*>(&HookBeginPlay));
   });
   Contain(kDoMateRemovalFailed, [] {
-    ArkApi::GetHooks().RemoveHook(std::string(Tarnwick::Game::kDoMate.name),
+    ArkApi::GetHooks().RemoveHook(std::string(tarnwick::game::kDoMate.name),
                                   reinterpret_cast<void*>(&HookDoMate));
   });
-  Tarnwick::FlushHeldBackFailures();
+  tarnwick::FlushHeldBackFailures();
 }

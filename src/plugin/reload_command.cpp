@@ -14,7 +14,7 @@
 
 namespace {
 
-using Tarnwick::LogCritical;
+using tarnwick::LogCritical;
 
 void LogReloadFailure(const std::exception& error) {
   LogCritical(fmt::format("Failed to reload config! \n {}", error.what()));
@@ -23,23 +23,23 @@ void LogReloadFailure(const std::exception& error) {
 void SendRconReply(RCONClientConnection* connection, std::int32_t request_id,
                    std::string_view text) {
   FString message(text);
-  Tarnwick::Game::Call(Tarnwick::Game::kRconSendMessage, connection, request_id, std::int32_t{0},
+  tarnwick::game::Call(tarnwick::game::kRconSendMessage, connection, request_id, std::int32_t{0},
                        &message);
 }
 
-constexpr Tarnwick::Failure kConsoleReplyFailed{
+constexpr tarnwick::Failure kConsoleReplyFailed{
     "console: the reply to tw.reload failed: ",
     "console: the reply to tw.reload failed with an unknown error"};
-constexpr Tarnwick::Failure kRconReplyFailed{
+constexpr tarnwick::Failure kRconReplyFailed{
     "rcon: the reply to tw.reload failed: ",
     "rcon: the reply to tw.reload failed with an unknown error"};
 
 // Runs the reload and the replies; whatever escapes the failure reply itself is contained here,
 // at the edge the host calls, so that it never reaches the host.
-void ReloadAndReply(const Tarnwick::Failure& reply_failed, const std::function<void(bool)>& reply) {
-  Tarnwick::Contain(reply_failed, [&reply] {
+void ReloadAndReply(const tarnwick::Failure& reply_failed, const std::function<void(bool)>& reply) {
+  tarnwick::Contain(reply_failed, [&reply] {
     try {
-      Tarnwick::ReadConfig();
+      tarnwick::ReadConfig();
       reply(true);
     } catch (const std::exception& error) {
       LogReloadFailure(error);
@@ -55,8 +55,8 @@ void HandleReloadConsole(APlayerController* caller, FString* /*command*/, bool /
   // controller's, which every player's controller is.
   auto* player = reinterpret_cast<AShooterPlayerController*>(caller);
   ReloadAndReply(kConsoleReplyFailed, [player](bool ok) {
-    Tarnwick::SendServerChat(player, ok ? Tarnwick::kGreen : Tarnwick::kRed,
-                             ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
+    tarnwick::SendServerChat(player, ok ? tarnwick::kGreen : tarnwick::kRed,
+                             ok ? tarnwick::kReloadedReply : tarnwick::kReloadFailedReply);
   });
 }
 
@@ -64,6 +64,6 @@ void HandleReloadRcon(RCONClientConnection* connection, RCONPacket* packet, UWor
   const std::int32_t request_id = packet ? packet->Id : 0;
   ReloadAndReply(kRconReplyFailed, [connection, request_id](bool ok) {
     SendRconReply(connection, request_id,
-                  ok ? Tarnwick::kReloadedReply : Tarnwick::kReloadFailedReply);
+                  ok ? tarnwick::kReloadedReply : tarnwick::kReloadFailedReply);
   });
 }

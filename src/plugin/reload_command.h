@@ -4,13 +4,13 @@
 
 #include "src/host/ark_api.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 inline constexpr const char* kReloadCommand = "tw.reload";
 inline constexpr const char* kReloadedReply = "Tarnwick: Reloaded config";
 inline constexpr const char* kReloadFailedReply = "Tarnwick: Failed to reload config";
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 // Console handler. Replies with a chat line to the caller (none for a null caller): green on
 // success; on failure a critical log line first, then red. Never lets an exception out.

@@ -5,13 +5,13 @@
 #include "src/host/fstring.h"
 #include "src/host/game_members.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 void SendServerChat(AShooterPlayerController* player, ChatColor color, std::string_view text) {
   if (!player) return;
   const std::string formatted = fmt::format(fmt::runtime(text));
   FString message(formatted);
-  Game::Call(Game::kClientServerChatDirectMessage, player, &message, color, false);
+  game::Call(game::kClientServerChatDirectMessage, player, &message, color, false);
 }
 
-}  // namespace Tarnwick
+}  // namespace tarnwick

@@ -6,7 +6,7 @@
 
 #include "src/host/game_types.h"
 
-namespace Tarnwick {
+namespace tarnwick {
 
 // The 8-bit colours (0, 255, 0, 255) and (255, 0, 0, 255) in linear light.
 inline constexpr ChatColor kGreen{0.0f, 1.0f, 0.0f, 1.0f};
@@ -17,6 +17,6 @@ inline constexpr ChatColor kRed{1.0f, 0.0f, 0.0f, 1.0f};
 // becomes '?'). Throws what the formatting, the allocator or the game function throws.
 void SendServerChat(AShooterPlayerController* player, ChatColor color, std::string_view text);
 
-}  // namespace Tarnwick
+}  // namespace tarnwick
 
 #endif  // TARNWICK_SRC_PLUGIN_SERVER_CHAT_H_

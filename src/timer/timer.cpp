@@ -10,13 +10,13 @@ namespace Helper {
 
 namespace {
 
-constexpr Tarnwick::Failure kTickFailed{.with_reason = "Timer: the tick failed: ",
+constexpr tarnwick::Failure kTickFailed{.with_reason = "Timer: the tick failed: ",
                                         .unknown = "Timer: the tick failed with an unknown error",
                                         .repeats = true};
-constexpr Tarnwick::Failure kUnregisterFailed{
+constexpr tarnwick::Failure kUnregisterFailed{
     "Timer: unregistering the tick failed: ",
     "Timer: unregistering the tick failed with an unknown error"};
-constexpr Tarnwick::Failure kCheckDropped{
+constexpr tarnwick::Failure kCheckDropped{
     .with_reason = "A scheduled check failed and was dropped: ",
     .unknown = "A scheduled check failed with an unknown error and was dropped",
     .repeats = true};
@@ -30,26 +30,26 @@ Timer& Timer::Get() {
 
 Timer::Timer() : id_(kTimerId) {
   const ArkApi::TimerCallback tick = [this] {
-    Tarnwick::Contain(kTickFailed, [this] { Update(); });
+    tarnwick::Contain(kTickFailed, [this] { Update(); });
   };
   ArkApi::GetCommands().RegisterTimerCallback(id_, tick);
 }
 
 Timer::~Timer() {
   TW_NOTE_TEARDOWN("Helper::Timer");
-  Tarnwick::Contain(kUnregisterFailed,
+  tarnwick::Contain(kUnregisterFailed,
                     [this] { ArkApi::GetCommands().UnregisterTimerCallback(id_); });
 }
 
 void Timer::Append(std::function<void()> callable, std::int32_t delay) {
   std::lock_guard<std::mutex> guard(lock_);
-  const std::int64_t due = Tarnwick::Platform::CalendarSeconds() + static_cast<std::int64_t>(delay);
+  const std::int64_t due = tarnwick::platform::CalendarSeconds() + static_cast<std::int64_t>(delay);
   tasks_.push_back(Task{std::move(callable), due});
   earliest_due_ = std::min(earliest_due_, due);
 }
 
 void Timer::Update() {
-  const std::int64_t now = Tarnwick::Platform::CalendarSeconds();
+  const std::int64_t now = tarnwick::platform::CalendarSeconds();
   std::lock_guard<std::mutex> guard(lock_);
   if (now < earliest_due_) return;  // nothing can be due
 
@@ -59,7 +59,7 @@ void Timer::Update() {
   for (std::size_t i = 0; i < tasks_.size(); ++i) {
     Task& task = tasks_[i];
     if (task.due_time <= now) {
-      Tarnwick::Contain(kCheckDropped, task.callable);
+      tarnwick::Contain(kCheckDropped, task.callable);
       continue;
     }
     earliest = std::min(earliest, task.due_time);

@@ -128,8 +128,8 @@ class Soak {
                    what.c_str());
     ++failures_;
   }
-  void WriteConfig(const tarnwick::sim::ServerFolder& folder, const ConfigFile& file);
-  void Reload(const tarnwick::sim::ServerFolder& folder);
+  void WriteConfig(const sim::server::ServerFolder& folder, const ConfigFile& file);
+  void Reload(const sim::server::ServerFolder& folder);
   void SpawnOne();
   void MateAndLay();
   void RunEvents();
@@ -165,12 +165,12 @@ class Soak {
   std::int64_t reloads_good_ = 0, reloads_bad_ = 0;
 };
 
-void Soak::WriteConfig(const tarnwick::sim::ServerFolder& folder, const ConfigFile& file) {
+void Soak::WriteConfig(const sim::server::ServerFolder& folder, const ConfigFile& file) {
   folder.RemoveConfig();
   if (file.text) folder.WriteConfig(file.text);
 }
 
-void Soak::Reload(const tarnwick::sim::ServerFolder& folder) {
+void Soak::Reload(const sim::server::ServerFolder& folder) {
   const ConfigFile& file = kConfigs[next_config_];
   next_config_ = (next_config_ + 1) % std::size(kConfigs);
   WriteConfig(folder, file);
@@ -312,7 +312,7 @@ void Soak::ReadActions() {
 
 int Soak::Run() {
   const auto wall_start = std::chrono::steady_clock::now();
-  tarnwick::sim::Session session(std::nullopt, kStart);
+  sim::server::Session session(std::nullopt, kStart);
   WriteConfig(session.folder(), kConfigs[0]);
 
   std::string error;
@@ -345,7 +345,7 @@ int Soak::Run() {
         const UObject* object = game().Resolve(weak);
         return !object || static_cast<const APrimalDinoCharacter*>(object)->dead;
       });
-      rss_per_hour.push_back(tarnwick::sim::ResidentKiB());
+      rss_per_hour.push_back(sim::platform::ResidentKiB());
       std::printf(
           "  hour %lld: %zu creatures in the world, %zu actors, RSS %ld KiB, "
           "game allocator %zu live blocks\n",
@@ -366,7 +366,7 @@ int Soak::Run() {
     }
   }
 
-  const tarnwick::sim::SessionAudit audit = session.Audit();
+  const sim::server::SessionAudit audit = session.Audit();
   const std::size_t live_blocks = audit.live_blocks;
   if (live_blocks != 0) Fail(std::to_string(live_blocks) + " live blocks after unload");
   for (const auto& line : audit.leftovers) Fail("left behind: " + line);
@@ -397,7 +397,7 @@ int Soak::Run() {
               static_cast<long long>(reloads_bad_));
   std::printf("game allocator: %llu allocations, %zu live blocks after unload\n",
               static_cast<unsigned long long>(game().allocator().TotalAllocations()), live_blocks);
-  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", tarnwick::sim::PeakResidentKiB(), wall,
+  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", sim::platform::PeakResidentKiB(), wall,
               static_cast<long long>(failures_));
   return failures_ == 0 ? 0 : 1;
 }

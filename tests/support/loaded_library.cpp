@@ -6,10 +6,10 @@ namespace tw_test {
 
 LoadedEntry FindLoadedEntry(const char* path) {
   LoadedEntry found;
-  void* module = tarnwick::sim::FindLoadedLibrary(path);
+  void* module = sim::platform::FindLoadedLibrary(path);
   if (!module) return found;
   found.module = static_cast<HINSTANCE>(module);
-  found.entry = reinterpret_cast<EntryPoint>(tarnwick::sim::LibrarySymbol(module, kEntryPointName));
+  found.entry = reinterpret_cast<EntryPoint>(sim::platform::LibrarySymbol(module, kEntryPointName));
   return found;
 }
 

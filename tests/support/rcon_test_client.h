@@ -15,7 +15,7 @@
 #include "sim/server/rcon_packet.h"
 #include "sim/server/rcon_server.h"
 
-namespace tarnwick::sim {
+namespace sim::server {
 
 // A blocking loopback RCON client for tests. The server runs on the test's own thread, so every
 // wait pumps the server's Poll until the expected bytes arrive; the deadline only keeps a broken
@@ -24,49 +24,50 @@ class TestClient {
  public:
   // Connects from `from` (a loopback address) when given, else from wherever the system picks.
   explicit TestClient(std::uint16_t port, const char* from = nullptr) {
-    fd_ = OpenStreamSocket();
+    fd_ = platform::OpenStreamSocket();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // A loopback connect completes from the listen backlog, before the server accepts; on a
     // non-blocking socket it may still report "in progress" and finish moments later.
-    if (fd_ == kNoSocket) throw std::runtime_error("test client cannot open a socket");
+    if (fd_ == platform::kNoSocket) throw std::runtime_error("test client cannot open a socket");
     if (from) {
       sockaddr_in local{};
       local.sin_family = AF_INET;
       if (inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
           bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
-        CloseSocket(fd_);
+        platform::CloseSocket(fd_);
         throw std::runtime_error(std::string("test client cannot bind to ") + from);
       }
     }
     if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
       pollfd entry{fd_, POLLOUT, 0};
-      if (PollSockets(&entry, 1, 5000) != 1 || (entry.revents & (POLLERR | POLLHUP))) {
-        CloseSocket(fd_);
+      if (platform::PollSockets(&entry, 1, 5000) != 1 || (entry.revents & (POLLERR | POLLHUP))) {
+        platform::CloseSocket(fd_);
         throw std::runtime_error("test client cannot connect");
       }
     }
   }
   ~TestClient() {
-    if (fd_ != kNoSocket) CloseSocket(fd_);
+    if (fd_ != platform::kNoSocket) platform::CloseSocket(fd_);
   }
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
 
   void SendRaw(const std::string& bytes) {
-    ASSERT_EQ(SendSome(fd_, bytes.data(), bytes.size()), static_cast<std::ptrdiff_t>(bytes.size()));
+    ASSERT_EQ(platform::SendSome(fd_, bytes.data(), bytes.size()),
+              static_cast<std::ptrdiff_t>(bytes.size()));
   }
   void Send(std::int32_t id, std::int32_t type, const std::string& body) {
     SendRaw(EncodeRconPacket({id, type, body}));
   }
   void CloseNow() {
-    CloseSocket(fd_);
-    fd_ = kNoSocket;
+    platform::CloseSocket(fd_);
+    fd_ = platform::kNoSocket;
   }
   // Half-closes: the server reads the end of the stream after what was sent.
-  void FinishSending() { ShutdownSend(fd_); }
+  void FinishSending() { platform::ShutdownSend(fd_); }
 
   // The next packet from the server; nullopt once the server closed the connection (closed()
   // tells) or when nothing came in time (a test failure is recorded).
@@ -143,24 +144,24 @@ class TestClient {
   bool Receive() {
     if (closed_) return false;
     char buffer[8192];
-    const std::ptrdiff_t got = ReceiveSome(fd_, buffer, sizeof(buffer));
+    const std::ptrdiff_t got = platform::ReceiveSome(fd_, buffer, sizeof(buffer));
     if (got > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
       return true;
     }
-    const int error = got == 0 ? 0 : SocketError();
-    if (got == 0 || !(IsWouldBlock(error) || IsInterrupted(error))) {
+    const int error = got == 0 ? 0 : platform::SocketError();
+    if (got == 0 || !(platform::IsWouldBlock(error) || platform::IsInterrupted(error))) {
       closed_ = true;  // orderly close or reset
       return true;
     }
     return false;
   }
 
-  SocketHandle fd_ = kNoSocket;
+  platform::SocketHandle fd_ = platform::kNoSocket;
   RconDecoder decoder_;
   bool closed_ = false;
 };
 
-}  // namespace tarnwick::sim
+}  // namespace sim::server
 
 #endif  // TARNWICK_TESTS_SUPPORT_RCON_TEST_CLIENT_H_

@@ -11,7 +11,7 @@ void SimTest::SetUp() { session_.emplace(std::nullopt, kStartTime); }
 
 void SimTest::TearDown() {
   if (!session_) return;  // SetUp failed, and said why
-  const tarnwick::sim::SessionAudit audit = session_->Audit();
+  const sim::server::SessionAudit audit = session_->Audit();
   EXPECT_EQ(audit.live_blocks, expected_leaked_blocks_)
       << "the game allocator's account does not balance";
   EXPECT_TRUE(audit.allocator_misuse.empty())

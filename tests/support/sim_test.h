@@ -59,7 +59,7 @@ class SimTest : public ::testing::Test {
   void ExpectLeakedBlocks(std::size_t blocks) { expected_leaked_blocks_ = blocks; }
 
  private:
-  std::optional<tarnwick::sim::Session> session_;
+  std::optional<sim::server::Session> session_;
   std::string load_error_;
   std::size_t expected_leaked_blocks_ = 0;
 };
