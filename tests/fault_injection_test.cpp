@@ -281,7 +281,7 @@ class AllocatorFaultTest : public FaultFixture {
   }
 
   // Returns the allocations the session made before the unload.
-  std::uint64_t Session(std::int64_t fail_after, bool unload_while_failing) {
+  std::uint64_t RunSession(std::int64_t fail_after, bool unload_while_failing) {
     const std::uint64_t before = game().allocator().TotalAllocations();
     game().allocator().FailAfter(fail_after);
     WriteConfig(ConfigText(false));
@@ -320,26 +320,20 @@ class AllocatorFaultTest : public FaultFixture {
     if (!loaded) {
       EXPECT_THAT(load_error(), ::testing::Not(::testing::IsEmpty()));
     }
-    EXPECT_THAT(loader().leftovers(), ::testing::IsEmpty());
-    EXPECT_EQ(game().allocator().LiveBlocks(), 0u);
-    EXPECT_THAT(game().allocator().Misuse(), ::testing::IsEmpty());
-    EXPECT_THAT(game().members().Misuse(), ::testing::IsEmpty());
-    host().Reset(server_dir().string());
-    game().Reset();
-    sim::ClockSet(kStartTime);
+    RestartSession();  // the fixture's audit of this session, then a fresh one
     return used;
   }
 };
 
 TEST_F(AllocatorFaultTest, EveryAllocationFailsInTurn) {
-  const std::uint64_t needed = Session(-1, false);
+  const std::uint64_t needed = RunSession(-1, false);
   ASSERT_GT(needed, 5u);
   RecordProperty("allocations_in_session", static_cast<int>(needed));
   for (std::uint64_t n = 0; n <= needed; ++n) {
     for (const bool unload_while_failing : {false, true}) {
       SCOPED_TRACE("allocations allowed: " + std::to_string(n) +
                    (unload_while_failing ? ", unloaded while failing" : ""));
-      Session(static_cast<std::int64_t>(n), unload_while_failing);
+      RunSession(static_cast<std::int64_t>(n), unload_while_failing);
       if (HasFailure()) return;
     }
   }

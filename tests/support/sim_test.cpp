@@ -23,6 +23,11 @@ void SimTest::TearDown() {
   session_.reset();
 }
 
+void SimTest::RestartSession() {
+  TearDown();
+  SetUp();
+}
+
 std::filesystem::path SimTest::ConfigPath() const { return session_->folder().config_path(); }
 
 void SimTest::WriteConfig(const std::string& text) { session_->folder().WriteConfig(text); }

@@ -38,6 +38,8 @@ class SimTest : public ::testing::Test {
   // Loads the plugin (the simulation's build unless told otherwise) through the simulated loader.
   bool LoadPlugin(const std::string& path = TW_PLUGIN_PATH);
   void UnloadPlugin();
+  // Ends this session with the audit TearDown makes and starts a fresh one, as SetUp does.
+  void RestartSession();
   const std::string& load_error() const { return load_error_; }
   sim::PluginLoader& loader() { return session_->loader(); }
 
