@@ -1,11 +1,4 @@
 # The Windows build's own arrangements (cmake/mingw-w64.cmake), after every other fragment.
-#
-# The RCON server speaks POSIX sockets (poll, fcntl, arpa/inet): it has no Windows port yet. It
-# stays out of `all` here; a target that links tw_rcon builds it and fails there, which is the
-# place to port it (winsock), not something to hide.
-if(TARGET tw_rcon)
-  set_target_properties(tw_rcon PROPERTIES EXCLUDE_FROM_ALL ON)
-endif()
 
 # The package an admin installs: ArkApi/Plugins/Tarnwick/ with the plugin DLL, config.json and
 # the install note, zipped as dist/Tarnwick-<version>.zip (needs `zip`).
