@@ -152,10 +152,11 @@ void Commands::Clear() {
 }
 
 void Commands::Abandon() {
-  // Deliberately leaked: their callables' code is gone with the library that made them.
-  new std::vector(std::move(console_));
-  new std::vector(std::move(rcon_));
-  new std::vector(std::move(timers_));
+  // Registrations left behind are deliberately leaked: their callables' code is gone with the
+  // library that made them. Empty tables keep nothing of that library and are only cleared.
+  if (!console_.empty()) new std::vector(std::move(console_));
+  if (!rcon_.empty()) new std::vector(std::move(rcon_));
+  if (!timers_.empty()) new std::vector(std::move(timers_));
   console_.clear();
   rcon_.clear();
   timers_.clear();
