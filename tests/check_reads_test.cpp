@@ -35,15 +35,15 @@ TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
   game().DestroyActor(gone);
   EXPECT_NO_THROW(Check(gone));
   APrimalDinoCharacter* alive = game().Spawn(WildBaby("alive"));
-  EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // KillEvenIfAdultDino
+  EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // KillEvenIfAdultDino
 
   tarnwick::config = nlohmann::json::parse(R"({"IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
   sim::CreatureSpec tamed = WildBaby("tamed");
   tamed.team = 7;
   EXPECT_NO_THROW(Check(game().Spawn(tamed)));
-  EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // IgnoreDinos
+  EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // IgnoreDinos
   tarnwick::config = nlohmann::json::parse(R"({"KillInsteadOfDestroy": 2})");
-  EXPECT_THROW(Check(alive), nlohmann::json::type_error);  // KillInsteadOfDestroy
+  EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // KillInsteadOfDestroy
   EXPECT_STREQ(sim::Game::StateOf(alive), "alive") << "a failed read acts on nothing";
 }
 
@@ -57,14 +57,14 @@ TEST_F(CheckReadsTest, GateReadsSettingsOnlyAsFarAsItGets) {
   sim::CreatureSpec bird = WildBaby("bird");
   bird.lays_eggs = true;
   APrimalDinoCharacter* layer = game().Spawn(bird);
-  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
+  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), tarnwick::SettingReadError);
 
   tarnwick::config = nlohmann::json::parse(
       R"({"DroppedEggs": {"LimitDroppedEggCount": false, "MaxDroppedEggsNearby": "x",
                           "CheckForEggsRange": null}})");
   EXPECT_FALSE(tarnwick::ShouldRefuseMating(layer));
   tarnwick::config["DroppedEggs"]["LimitDroppedEggCount"] = true;
-  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), nlohmann::json::type_error);
+  EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), tarnwick::SettingReadError);
   EXPECT_EQ(game().queries(), 0u);
 }
 

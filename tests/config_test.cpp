@@ -67,13 +67,12 @@ class TypedReadTest : public ::testing::TestWithParam<ReadCase> {
   void TearDown() override { config = json(); }
 };
 
-TEST_P(TypedReadTest, GivesTheValueOrTheLibrarysError) {
+// A read gives the value by the library's conversions, or fails with the library's words after
+// the name of the setting (and of the list entry) that failed.
+TEST_P(TypedReadTest, GivesTheValueOrAnErrorNamingTheSetting) {
   config = json::parse(GetParam().document);
   EXPECT_EQ(GetParam().read(), GetParam().expected);
 }
-
-const std::string k302 = "[json.exception.type_error.302] ";
-const std::string k306 = "[json.exception.type_error.306] ";
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, TypedReadTest,
@@ -83,29 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IntervalNegativeFraction", R"({"IntervalToKill": -12.9})", Interval, -12},
         ReadCase{"IntervalTrue", R"({"IntervalToKill": true})", Interval, 1},
         ReadCase{"IntervalString", R"({"IntervalToKill": "300"})", Interval,
-                 k302 + "type must be number, but is string"},
+                 "IntervalToKill: type must be number, but is string"},
         ReadCase{"IntervalOtherCase", R"({"intervalToKill": 5, "IntervalToKill ": 6})", Interval,
                  300},
         ReadCase{"KillAdultsNumber", R"({"KillEvenIfAdultDino": 1})", KillAdults,
-                 k302 + "type must be boolean, but is number"},
+                 "KillEvenIfAdultDino: type must be boolean, but is number"},
         ReadCase{"IgnoreAbsent", "{}", Ignore, std::vector<std::string>{}},
         ReadCase{"IgnoreEmpty", R"({"IgnoreDinos": []})", Ignore, std::vector<std::string>{}},
         ReadCase{"IgnoreString", R"({"IgnoreDinos": "a"})", Ignore,
-                 k302 + "type must be array, but is string"},
+                 "IgnoreDinos: type must be array, but is string"},
         ReadCase{"IgnoreNumberInside", R"({"IgnoreDinos": ["a", 2]})", Ignore,
-                 k302 + "type must be string, but is number"},
+                 "IgnoreDinos[1]: type must be string, but is number"},
         // Read in place, the list is still checked whole: a match before a bad entry throws.
         ReadCase{"IgnoreInPlaceMatch", R"({"IgnoreDinos": ["a", "b"]})", IgnoreHas, true},
         ReadCase{"IgnoreInPlaceNoMatch", R"({"IgnoreDinos": ["B", "b "]})", IgnoreHas, false},
         ReadCase{"IgnoreInPlaceBadAfterMatch", R"({"IgnoreDinos": ["b", null]})", IgnoreHas,
-                 k302 + "type must be string, but is null"},
+                 "IgnoreDinos[1]: type must be string, but is null"},
         ReadCase{"IgnoreInPlaceNotArray", R"({"IgnoreDinos": {"b": 1}})", IgnoreHas,
-                 k302 + "type must be array, but is object"},
+                 "IgnoreDinos: type must be array, but is object"},
         ReadCase{"GroupEmpty", R"({"DroppedEggs": {}})", LimitEggs, false},
         ReadCase{"GroupNumber", R"({"DroppedEggs": 5})", LimitEggs,
-                 k306 + "cannot use value() with number"},
+                 "DroppedEggs: type must be object, but is number"},
+        ReadCase{"LimitString", R"({"DroppedEggs": {"LimitDroppedEggCount": "true"}})", LimitEggs,
+                 "DroppedEggs.LimitDroppedEggCount: type must be boolean, but is string"},
         ReadCase{"MaxNull", R"({"DroppedEggs": {"MaxDroppedEggsNearby": null}})", MaxEggs,
-                 k302 + "type must be number, but is null"},
+                 "DroppedEggs.MaxDroppedEggsNearby: type must be number, but is null"},
+        ReadCase{"RangeArray", R"({"DroppedEggs": {"CheckForEggsRange": [800]}})", Range,
+                 "DroppedEggs.CheckForEggsRange: type must be number, but is array"},
         // A number its type cannot hold fails the read rather than giving another value (the
         // file's check refuses the same numbers, so a setting that would be refused at reload never
         // acts at load either).
@@ -119,9 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RangeBeyondFloat", R"({"DroppedEggs": {"CheckForEggsRange": 1e39}})", Range,
                  "DroppedEggs.CheckForEggsRange: 1e+39 is outside the 32-bit float range"},
         ReadCase{"RangeInteger", R"({"DroppedEggs": {"CheckForEggsRange": 1500}})", Range, 1500.0f},
-        ReadCase{"DocumentArray", "[1]", Interval, k306 + "cannot use value() with array"},
-        ReadCase{"DocumentArrayGroup", "[1]", MaxEggs, k306 + "cannot use value() with array"},
-        ReadCase{"DocumentNumberList", "7", IgnoreHas, k306 + "cannot use value() with number"}),
+        ReadCase{"DocumentArray", "[1]", Interval,
+                 "config.json: type must be object, but is array"},
+        ReadCase{"DocumentArrayGroup", "[1]", MaxEggs,
+                 "config.json: type must be object, but is array"},
+        ReadCase{"DocumentNumberList", "7", IgnoreHas,
+                 "config.json: type must be object, but is number"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The file: path, byte-order mark, trailing text, and refusals that keep the document whole.

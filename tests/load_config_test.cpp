@@ -19,7 +19,7 @@ struct LoadCase {
   const char* label;
   const char* file;
   const char* problems;   // what follows kProblemsLead in the one line Load writes
-  const char* contained;  // text of the contained failure a creature or a mating meets
+  const char* contained;  // the line of the contained failure a creature or a mating meets
   bool baby_spared;       // a wild baby is still alive long after any interval
   bool mating_refused;    // an egg-layer's mating with an egg beside it
 };
@@ -67,8 +67,8 @@ TEST_P(LoadWithProblemsTest, LoadsNamesTheProblemsAndContainsEachBadRead) {
   EXPECT_STREQ(sim::Game::StateOf(baby), c.baby_spared ? "alive" : "destroyed");
   const auto lines = PluginLogLines();
   EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              Contains(HasSubstr(c.contained)))
-      << "a bad setting that was read is logged where it failed";
+              Contains(testing::EndsWith(std::string("[Tarnwick][critical] ") + c.contained)))
+      << "a bad setting that was read is logged where it failed, by its name";
 
   WriteConfig(R"({"IntervalToKill": 5})");
   AShooterPlayerController* admin = game().AddPlayer("admin", true);
@@ -82,32 +82,72 @@ TEST_P(LoadWithProblemsTest, LoadsNamesTheProblemsAndContainsEachBadRead) {
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadWithProblemsTest,
     ::testing::Values(
+        LoadCase{"IntervalString", R"({"IntervalToKill": "300", %GATE%})",
+                 "IntervalToKill: type must be number, but is string",
+                 "BeginPlay: no cull check scheduled: IntervalToKill: type must be number, but is "
+                 "string",
+                 true, true},
+        LoadCase{"IntervalBeyond32Bits", R"({"IntervalToKill": 4294967297, %GATE%})",
+                 "IntervalToKill: 4294967297 is outside the signed 32-bit range",
+                 "BeginPlay: no cull check scheduled: IntervalToKill: 4294967297 is outside the "
+                 "signed 32-bit range",
+                 true, true},
         LoadCase{"KillAdultsNumber",
                  R"({"IntervalToKill": 1, "KillEvenIfAdultDino": 1, )"
                  "\n"
                  R"( %GATE%})",
                  "KillEvenIfAdultDino: type must be boolean, but is number",
-                 "type must be boolean, but is number", true, true},
-        LoadCase{"IntervalString", R"({"IntervalToKill": "300", %GATE%})",
-                 "IntervalToKill: type must be number, but is string",
-                 "BeginPlay: no cull check scheduled", true, true},
-        LoadCase{"IntervalBeyond32Bits", R"({"IntervalToKill": 4294967297, %GATE%})",
-                 "IntervalToKill: 4294967297 is outside the signed 32-bit range",
-                 "IntervalToKill: 4294967297 is outside the signed 32-bit range", true, true},
+                 "A scheduled check failed and was dropped: KillEvenIfAdultDino: type must be "
+                 "boolean, but is number",
+                 true, true},
+        LoadCase{"IgnoreString", R"({"IntervalToKill": 1, "IgnoreDinos": "Dodo", %GATE%})",
+                 "IgnoreDinos: type must be array, but is string",
+                 "A scheduled check failed and was dropped: IgnoreDinos: type must be array, but "
+                 "is string",
+                 true, true},
+        LoadCase{"DestroyString", R"({"IntervalToKill": 1, "KillInsteadOfDestroy": "no"})",
+                 "KillInsteadOfDestroy: type must be boolean, but is string",
+                 "A scheduled check failed and was dropped: KillInsteadOfDestroy: type must be "
+                 "boolean, but is string",
+                 true, false},
+        LoadCase{"GroupNumber", R"({"IntervalToKill": 1, "DroppedEggs": 5})",
+                 "DroppedEggs: type must be object, but is number",
+                 "DoMate: the egg check failed, mating allowed: DroppedEggs: type must be object, "
+                 "but is number",
+                 false, false},
+        LoadCase{"GateSwitchString",
+                 R"({"IntervalToKill": 1, "DroppedEggs": {"LimitDroppedEggCount": "yes"}})",
+                 "DroppedEggs.LimitDroppedEggCount: type must be boolean, but is string",
+                 "DoMate: the egg check failed, mating allowed: DroppedEggs.LimitDroppedEggCount: "
+                 "type must be boolean, but is string",
+                 false, false},
         LoadCase{"GateMaximumNull",
                  R"({"IntervalToKill": 1, "DroppedEggs": {"LimitDroppedEggCount": true,
                      "MaxDroppedEggsNearby": null, "CheckForEggsRange": 100}})",
                  "DroppedEggs.MaxDroppedEggsNearby: type must be number, but is null",
-                 "DoMate: the egg check failed, mating allowed", false, false},
+                 "DoMate: the egg check failed, mating allowed: DroppedEggs.MaxDroppedEggsNearby: "
+                 "type must be number, but is null",
+                 false, false},
+        LoadCase{"GateRangeString",
+                 R"({"IntervalToKill": 1, "DroppedEggs": {"LimitDroppedEggCount": true,
+                     "MaxDroppedEggsNearby": 1, "CheckForEggsRange": "100"}})",
+                 "DroppedEggs.CheckForEggsRange: type must be number, but is string",
+                 "DoMate: the egg check failed, mating allowed: DroppedEggs.CheckForEggsRange: "
+                 "type must be number, but is string",
+                 false, false},
         LoadCase{"SeveralProblems",
                  R"({"IgnoreDinos": ["x", 3], "KillInsteadOfDestroy": "no",
                      "DroppedEggs": [true]})",
                  "IgnoreDinos[1]: type must be string, but is number; "
                  "KillInsteadOfDestroy: type must be boolean, but is string; "
                  "DroppedEggs: type must be object, but is array",
-                 "type must be string, but is number", true, false},
+                 "A scheduled check failed and was dropped: IgnoreDinos[1]: type must be string, "
+                 "but is number",
+                 true, false},
         LoadCase{"DocumentArray", "[1, 2]", "config.json: type must be object, but is array",
-                 "cannot use value() with array", true, false}),
+                 "BeginPlay: no cull check scheduled: config.json: type must be object, but is "
+                 "array",
+                 true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file with more problems than a line should hold names the first ten and counts the rest.

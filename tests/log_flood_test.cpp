@@ -39,11 +39,11 @@ TEST_F(LogFloodTest, RepeatsAreCountedNotWritten) {
   layer_spec.lays_eggs = true;
   APrimalDinoCharacter* layer = game().Spawn(layer_spec);
   const std::string check =
-      "A scheduled check failed and was dropped: [json.exception.type_error.302] type must be "
-      "boolean, but is number";
+      "A scheduled check failed and was dropped: KillEvenIfAdultDino: type must be boolean, but "
+      "is number";
   const std::string mating =
-      "DoMate: the egg check failed, mating allowed: [json.exception.type_error.306] cannot use "
-      "value() with number";
+      "DoMate: the egg check failed, mating allowed: DroppedEggs: type must be object, but is "
+      "number";
 
   SpawnBabies(5000);
   for (int i = 0; i < 1000; ++i) game().Mate(layer, nullptr);

@@ -45,29 +45,28 @@ std::vector<std::string> ReadConfigAtLoad() {
 }
 
 const json& ReadGroup(const char* key) {
-  if (!config.is_object()) {
-    (void)config.value(key, json::object());  // throws the library's type_error 306
-  }
+  if (!config.is_object()) ThrowNotAnObject(config, nullptr);
   const auto it = config.find(key);
   return it == config.end() ? kEmptyGroup : *it;
 }
 
 bool StringListContains(const char* key, std::string_view text) {
-  if (!config.is_object()) (void)config.value(key, std::vector<std::string>());  // type_error 306
+  if (!config.is_object()) ThrowNotAnObject(config, nullptr);
   const auto it = config.find(key);
   if (it == config.end()) return false;
   const json& list = *it;
-  if (!list.is_array()) (void)list.get<std::vector<std::string>>();  // type_error 302
+  if (!list.is_array()) ThrowTypeError(key, "array", list);
   // Straight over the array's storage: the library's checked iterators cost more than the
   // comparisons themselves on a long list.
   bool found = false;
+  std::size_t index = 0;
   for (const json& entry : list.get_ref<const json::array_t&>()) {
     const std::string* value = entry.get_ptr<const std::string*>();
     if (!value) {
-      (void)entry.get<std::string>();  // type_error 302
-      continue;
+      ThrowTypeError(std::string(key) + "[" + std::to_string(index) + "]", "string", entry);
     }
     if (!found && *value == text) found = true;
+    ++index;
   }
   return found;
 }

@@ -41,18 +41,22 @@ void ReadConfig();
 std::vector<std::string> ReadConfigAtLoad();
 
 // Typed read with default of `key` in `object`, by the JSON library's value() rules: the default
-// for an absent key; a type_error for a present value of the wrong type (null included) or an
+// for an absent key; SettingReadError for a present value of the wrong type (null included) or an
 // object that is not a JSON object. A number outside the range of a signed 32-bit integer or a
 // 32-bit float, read as one, throws std::out_of_range instead of giving a value it does not hold.
-// `group` names the object for that message (null: the document itself).
+// `group` names the object for these messages (null: the document itself).
 template <class T>
 T ReadFrom(const nlohmann::json& object, const char* group, const char* key, const T& fallback) {
-  if (!object.is_object()) return object.value(key, fallback);  // throws type_error 306
+  if (!object.is_object()) ThrowNotAnObject(object, group);
   const auto it = object.find(key);
   if (it == object.end()) return fallback;
   if constexpr (std::is_same_v<T, std::int32_t>) RequireInt32Range(*it, group, key);
   if constexpr (std::is_same_v<T, float>) RequireFloatRange(*it, group, key);
-  return it->template get<T>();
+  try {
+    return it->template get<T>();
+  } catch (const nlohmann::json::type_error& error) {
+    ThrowReadError(error, *it, group, key, std::is_same_v<T, std::vector<std::string>>);
+  }
 }
 
 // Typed read with default of a top-level setting.
@@ -62,7 +66,7 @@ T ReadSetting(const char* key, const T& fallback) {
 }
 
 // The group `key` of the document, read in place with an empty object as its default. A
-// document that is not an object throws type_error 306. The result may be of any JSON type; a
+// document that is not an object throws SettingReadError. The result may be of any JSON type; a
 // non-object makes the next read from it fail.
 const nlohmann::json& ReadGroup(const char* key);
 
@@ -74,7 +78,7 @@ T ReadGroupSetting(const char* group, const char* key, const T& fallback) {
 
 // True when the list of strings `key` (default: empty) holds `text` exactly. Read in place; the
 // list's type is checked in full first, as a read of the whole list would, so a list holding a
-// non-string throws type_error 302 even when an earlier entry matches.
+// non-string throws SettingReadError even when an earlier entry matches.
 bool StringListContains(const char* key, std::string_view text);
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -82,6 +83,16 @@ class ProblemList {
   std::vector<std::string> problems_;
 };
 
+// The library's message without its "[json.exception.type_error.302] " prefix.
+std::string_view WithoutPrefix(std::string_view message) {
+  constexpr std::string_view kPrefix = "[json.exception.";
+  const auto end = message.find("] ");
+  if (message.substr(0, kPrefix.size()) != kPrefix || end == std::string_view::npos) {
+    return message;
+  }
+  return message.substr(end + 2);
+}
+
 template <class Check>
 void IfPresent(const json& object, const char* key, const std::string& prefix, Check check) {
   const auto it = object.find(key);
@@ -144,6 +155,28 @@ void RequireFloatRange(const json& value, const char* group, const char* key) {
     throw std::out_of_range(Where(group, key) + ": " + value.dump() +
                             " is outside the 32-bit float range");
   }
+}
+
+void ThrowTypeError(const std::string& setting, const char* wanted, const json& value) {
+  throw SettingReadError(setting + ": " + TypeFault(wanted, value));
+}
+
+void ThrowNotAnObject(const json& object, const char* group) {
+  ThrowTypeError(group ? group : "config.json", "object", object);
+}
+
+void ThrowReadError(const json::exception& error, const json& value, const char* group,
+                    const char* key, bool list_of_strings) {
+  std::string where = Where(group, key);
+  if (list_of_strings && value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_string()) {
+        where += "[" + std::to_string(i) + "]";
+        break;
+      }
+    }
+  }
+  throw SettingReadError(where + ": " + std::string(WithoutPrefix(error.what())));
 }
 
 }  // namespace tarnwick

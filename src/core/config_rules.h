@@ -5,6 +5,7 @@
 #define TARNWICK_SRC_CORE_CONFIG_RULES_H_
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,31 @@ void ValidateConfig(const nlohmann::json& document);
 // their type is the typed read's own business. `group` may be null for a top-level setting.
 void RequireInt32Range(const nlohmann::json& value, const char* group, const char* key);
 void RequireFloatRange(const nlohmann::json& value, const char* group, const char* key);
+
+// A typed read that its value, or the object it reads from, refuses. what() names the setting
+// the way the file's checks do: "IntervalToKill: type must be number, but is string",
+// "IgnoreDinos[2]: type must be string, but is number", "DroppedEggs: type must be object, but is
+// number", and "config.json: type must be object, but is array" for a document that is not an
+// object.
+class SettingReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws SettingReadError "<setting>: type must be <wanted>, but is <the type of value>".
+[[noreturn]] void ThrowTypeError(const std::string& setting, const char* wanted,
+                                 const nlohmann::json& value);
+
+// Throws SettingReadError for a read from `object`, which is not a JSON object. `group` names it
+// (null: the document itself).
+[[noreturn]] void ThrowNotAnObject(const nlohmann::json& object, const char* group);
+
+// Throws SettingReadError for the library's `error` in reading `value`, the setting `key` of
+// `group` (null: the document itself). For a read as a list of strings it names the first entry
+// that is not a string ("IgnoreDinos[2]").
+[[noreturn]] void ThrowReadError(const nlohmann::json::exception& error,
+                                 const nlohmann::json& value, const char* group, const char* key,
+                                 bool list_of_strings);
 
 }  // namespace tarnwick
 
