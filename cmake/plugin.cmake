@@ -10,6 +10,7 @@ set(TW_PLUGIN_SOURCES
   src/culling/begin_play_hook.cpp
   src/culling/blueprint_path.cpp
   src/culling/cull_check.cpp
+  src/host/regular_file.cpp
   src/plugin/plugin.cpp
   src/plugin/reload_command.cpp
   src/plugin/server_chat.cpp
@@ -130,8 +131,9 @@ add_library(tw_plugin_core STATIC $<TARGET_OBJECTS:tw_plugin_objects>
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
 # The configuration file's rules alone, without the document or the host: the simulator's config
-# check judges a file with the plugin's own code.
-add_library(tw_config_rules STATIC src/core/config_rules.cpp)
+# check judges a file with the plugin's own code, and reads its own input files the way the plugin
+# opens config.json (only a regular file).
+add_library(tw_config_rules STATIC src/core/config_rules.cpp src/host/regular_file.cpp)
 target_include_directories(tw_config_rules PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tw_config_rules PUBLIC nlohmann_json::nlohmann_json PRIVATE tw_warnings)
 

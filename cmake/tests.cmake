@@ -36,12 +36,18 @@ function(tw_register_gtests target)
   endforeach()
 endfunction()
 
-# The tests' own platform helpers (library lookup, time zone) are here too, so that test files
-# carry no platform code.
+# A FIFO and an endless device for the tests of reads that refuse them; alone, so that the tests
+# that run tarnwick-sim as a process take it without the simulated host.
+add_library(tw_special_files STATIC tests/support/special_files.cpp)
+target_include_directories(tw_special_files PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_special_files PRIVATE tw_warnings)
+
+# The tests' own platform helpers (library lookup, time zone, special files) are here too, so that
+# test files carry no platform code.
 add_library(tw_test_support STATIC tests/support/bad_config_corpus.cpp
   tests/support/loaded_library.cpp tests/support/sim_test.cpp tests/support/time_zone.cpp)
 target_link_libraries(tw_test_support PUBLIC tw_session tarnwick_host tw_platform GTest::gtest
-  GTest::gmock tw_thirdparty PRIVATE tw_warnings)
+  GTest::gmock tw_thirdparty tw_special_files PRIVATE tw_warnings)
 # TW_PLUGIN_PATH is the plugin on the simulation's virtual clock, which the tests drive;
 # TW_PRODUCT_PLUGIN_PATH the product, on the C runtime's clock.
 target_compile_definitions(tw_test_support PUBLIC

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "tests/support/sim_test.h"
+#include "tests/support/special_files.h"
 
 namespace tw_test {
 namespace {
@@ -155,7 +156,9 @@ TEST_F(ReadConfigTest, ReadsTheFileBelowTheCurrentDirectory) {
 
 struct RefusedFile {
   const char* label;
-  const char* text;  // null: no file; "<dir>": a folder in its place
+  // null: no file; "<dir>": a folder in its place; "<fifo>": a FIFO that nobody writes to;
+  // "<device>": a link to a device that never ends
+  const char* text;
   const char* error;
 };
 void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.label; }
@@ -168,8 +171,15 @@ TEST_P(RefusedFileTest, KeepsThePreviousDocumentWhole) {
   const json before = config;
   const RefusedFile& c = GetParam();
   RemoveConfig();
-  if (c.text && std::string(c.text) == "<dir>") {
+  const std::string text = c.text ? c.text : "";
+  if (text == "<dir>") {
     std::filesystem::create_directory(ConfigPath());
+  } else if (text == "<fifo>") {
+    if (!MakeFifo(ConfigPath())) GTEST_SKIP() << "no FIFOs on this platform";
+  } else if (text == "<device>") {
+    const auto device = EndlessDevice();
+    if (!device) GTEST_SKIP() << "no endless device on this platform";
+    std::filesystem::create_symlink(*device, ConfigPath());
   } else if (c.text) {
     WriteConfig(c.text);
   }
@@ -183,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedFile{"Missing", nullptr, "Can't open config.json"},
         RefusedFile{"Directory", "<dir>", "Can't open config.json"},
+        // Neither is read from: the read returns at once instead of waiting for a writer, or
+        // reading zeros until memory runs out.
+        RefusedFile{"Fifo", "<fifo>", "Can't open config.json"},
+        RefusedFile{"EndlessDevice", "<device>", "Can't open config.json"},
         RefusedFile{"Empty", "", "parse_error.101"},
         RefusedFile{"Blanks", "  \n\t ", "parse_error.101"},
         // Broken off inside the object after a member and the next key: nothing of it is kept.

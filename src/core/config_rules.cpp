@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+
+#include "src/host/regular_file.h"
 
 namespace tarnwick {
 
@@ -102,14 +103,15 @@ void IfPresent(const json& object, const char* key, const std::string& prefix, C
 }  // namespace
 
 json ParseConfigFile(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
+  // Only a regular file is opened: a FIFO or a device in its place would block the thread that
+  // reads (on a real server, the game thread) or feed it without end.
+  platform::OpenedFile file =
+      platform::OpenRegularFile(std::filesystem::path(path), platform::FileMode::kText);
+  if (file.outcome != platform::OpenedFile::Outcome::kOpened) {
     throw std::runtime_error("Can't open config.json");
   }
-  std::ifstream file(path);
-  if (!file.is_open()) throw std::runtime_error("Can't open config.json");
   json document;
-  file >> document;  // one JSON value; text after it is never read
+  *file.stream >> document;  // one JSON value; text after it is never read
   return document;
 }
 

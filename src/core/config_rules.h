@@ -16,7 +16,9 @@ namespace tarnwick {
 
 // Reads one JSON value from the file at `path` (a UTF-8 byte-order mark is skipped; text after
 // the value is never read). Throws std::runtime_error "Can't open config.json" when the file
-// cannot be opened (or is a folder) and the JSON library's parse_error when the text is not JSON.
+// cannot be opened or is not a regular file (a folder, a FIFO, a device: none is read from, so
+// the read never blocks), the JSON library's parse_error when the text is not JSON, and
+// std::system_error when reading the opened file fails.
 nlohmann::json ParseConfigFile(const std::string& path);
 
 // Every value of `document` that a typed read of the plugin would refuse, or that lies outside
