@@ -19,6 +19,7 @@ add_library(tw_server STATIC
   sim/server/console_input.cpp
   sim/server/html_report.cpp
   sim/server/html_text.cpp
+  sim/server/input_file.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp

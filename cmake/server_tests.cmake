@@ -11,13 +11,16 @@ target_link_libraries(tw_sim_process PRIVATE tw_warnings)
 add_dependencies(tw_sim_process tarnwick-sim)
 
 # server_e2e_tests: scenarios and their reports. sim_cli_tests: the command line, the config
-# check, what `run` tells an admin about the config, and the HTML page of a run.
+# check, what `run` tells an admin about the config, the HTML page of a run, and hostile input
+# files.
 add_executable(server_e2e_tests ${PROJECT_SOURCE_DIR}/tests/server_e2e_test.cpp)
 target_compile_definitions(server_e2e_tests PRIVATE TW_PLUGIN_FILE="$<TARGET_FILE:Tarnwick_sim>")
 add_executable(sim_cli_tests
   ${PROJECT_SOURCE_DIR}/tests/config_check_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/hostile_input_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/html_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/sim_cli_test.cpp)
+target_link_libraries(sim_cli_tests PRIVATE tw_special_files)
 foreach(suite server_e2e_tests sim_cli_tests)
   target_link_libraries(${suite} PRIVATE tw_sim_process GTest::gtest_main
     nlohmann_json::nlohmann_json tw_warnings)

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sim/server/config_lint.h"
+#include "sim/server/input_file.h"
 #include "src/core/config_rules.h"
 
 namespace sim::server {
@@ -138,6 +139,12 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
 }
 
 int RunCheckCommand(const fs::path& file, bool strict, std::ostream& out, std::ostream& err) {
+  try {
+    ReadConfigInput(file);  // only a regular file, within the size and nesting limits
+  } catch (const InputError& error) {
+    err << "tarnwick-sim: " << error.what() << "\n";
+    return 2;
+  }
   const ConfigCheck check = CheckConfigFile(file);
   if (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable) {
     std::error_code ignored;

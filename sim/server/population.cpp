@@ -12,7 +12,6 @@ namespace {
 
 // Tamed creatures belong to tribes with ids from here on.
 constexpr std::int32_t kFirstTribe = 50000;
-constexpr std::int64_t kMaxPopulation = 10'000'000;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ PopulateAction PopulateAction::Parse(const nlohmann::json& value, const std::str
   using nlohmann::json;
   ScenarioFields f(value, where);
   PopulateAction a;
-  a.count = f.Integer("count", 0, kMaxPopulation);
+  a.count = f.Integer("count", 0, kMaxScenarioCreatures);
   a.seed = static_cast<std::uint64_t>(f.OptionalInteger("seed", 0, kInt32Max, 1));
   a.baby_fraction = f.Fraction("baby_fraction", a.baby_fraction);
   a.wild_fraction = f.Fraction("wild_fraction", a.wild_fraction);

@@ -1,12 +1,15 @@
 #include "sim/server/run_command.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <system_error>
 
 #include "sim/server/html_report.h"
+#include "sim/server/input_file.h"
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
@@ -14,17 +17,6 @@
 namespace sim::server {
 
 namespace {
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
 
 // Writes `text` to `path` and says so; false, with a message, when it cannot.
 bool WriteOutput(const std::filesystem::path& path, const std::string& text, const char* what) {
@@ -38,6 +30,20 @@ bool WriteOutput(const std::filesystem::path& path, const std::string& text, con
   std::cout << static_cast<char>(std::toupper(static_cast<unsigned char>(what[0]))) << what + 1
             << " written to " << path.string() << "\n";
   return true;
+}
+
+// Everything the run printed on standard output reached it (a full disk, a closed pipe: the
+// summary is lost, and the run must not say it went well); false, with a message, when not.
+bool SummaryWritten() {
+  errno = 0;
+  std::cout.flush();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (std::cout && flushed && !std::ferror(stdout)) return true;
+  std::cerr << "tarnwick-sim: cannot write the summary to standard output"
+            << (error ? " (" + std::generic_category().message(error) + ")" : std::string())
+            << "\n";
+  return false;
 }
 
 }  // namespace
@@ -56,10 +62,10 @@ int RunCommand(const RunArguments& arguments) {
   options.now = static_cast<std::int64_t>(std::time(nullptr));
   options.server_dir = arguments.server_dir;
   if (arguments.config) {
-    options.config_text = ReadWholeFile(*arguments.config);
-    if (!options.config_text) {
-      std::cerr << "tarnwick-sim: cannot read the config file " << arguments.config->string()
-                << ", nothing ran\n";
+    try {
+      options.config_text = ReadConfigInput(*arguments.config);
+    } catch (const InputError& error) {
+      std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
       return 2;
     }
     options.config_origin = "--config " + arguments.config->string();
@@ -71,9 +77,9 @@ int RunCommand(const RunArguments& arguments) {
   }
   const Report report = RunScenario(scenario, options);
   PrintSummary(report, std::cout);
+  bool written = true;
   if (arguments.report || arguments.html) {
     const nlohmann::ordered_json json = ReportToJson(report);
-    bool written = true;
     if (arguments.report) {
       // Text the run met that is not UTF-8 (a config file in another encoding) is written with
       // U+FFFD in place of the bytes that are not, so the rest of the report is not lost.
@@ -83,10 +89,10 @@ int RunCommand(const RunArguments& arguments) {
     }
     if (arguments.html)
       written = WriteOutput(*arguments.html, HtmlReport(json), "HTML page") && written;
-    if (!written) return 1;
   }
+  written = SummaryWritten() && written;
+  if (!written) return 1;
   if (!report.plugin_loaded) {
-    std::cout.flush();
     std::cerr << "tarnwick-sim: the plugin did not load: " << report.plugin_headline << "\n";
     return 3;
   }

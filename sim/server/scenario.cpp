@@ -1,9 +1,8 @@
 #include "sim/server/scenario.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "sim/server/input_file.h"
 #include "sim/server/scenario_fields.h"
 #include "sim/server/scenario_names.h"
 
@@ -83,8 +82,19 @@ Scenario ParseScenario(const json& document) {
   const json* events = f.Find("events");
   if (events) {
     if (!events->is_array()) ScenarioFields::Fail("events", "must be a list of events");
+    std::int64_t creatures = 0;  // spawned and generated, over the whole run
     for (std::size_t i = 0; i < events->size(); ++i) {
-      scenario.events.push_back(ParseEvent((*events)[i], i, scenario.until));
+      Event event = ParseEvent((*events)[i], i, scenario.until);
+      const auto* populate = std::get_if<PopulateAction>(&event.action);
+      creatures += populate ? populate->count : std::holds_alternative<SpawnAction>(event.action);
+      if (creatures > kMaxScenarioCreatures) {
+        ScenarioFields::Fail(
+            "events[" + std::to_string(i) + "]." + event.verb() + (populate ? ".count" : ""),
+            "brings the creatures of the scenario to " + std::to_string(creatures) +
+                " (spawned and populated together); a scenario holds at most " +
+                std::to_string(kMaxScenarioCreatures));
+      }
+      scenario.events.push_back(std::move(event));
     }
   }
   f.Finish();
@@ -95,15 +105,14 @@ Scenario ParseScenario(const json& document) {
 }
 
 Scenario LoadScenario(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path.string() + ": cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
   json document;
   try {
-    document = json::parse(text.str());
-  } catch (const json::parse_error& error) {
-    throw ScenarioError(path.string() + ": not valid JSON: " + error.what());
+    document = ParseJsonText(ReadInputFile(path, "scenario"));
+  } catch (const InputError& error) {
+    throw ScenarioError(error.what());
+  } catch (const JsonTextError& error) {
+    throw ScenarioError(path.string() + ": " + error.what() +
+                        (error.too_deep ? "; " + NestingLimit() : ""));
   }
   try {
     return ParseScenario(document);

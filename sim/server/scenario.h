@@ -16,6 +16,10 @@
 
 namespace sim::server {
 
+// The creatures a scenario may bring into its world, spawned and populated together: a run
+// holds each of them for its whole length.
+inline constexpr std::int64_t kMaxScenarioCreatures = 10'000'000;
+
 struct Event {
   std::int64_t at = 0;
   std::size_t index = 0;  // position in the file, for messages
@@ -43,7 +47,9 @@ class ScenarioError : public std::runtime_error {
 
 // Throws ScenarioError naming the first fault found.
 Scenario ParseScenario(const nlohmann::json& document);
-// Reads and parses a file; throws ScenarioError for unreadable files and JSON syntax errors too.
+// Reads and parses a file; throws ScenarioError for a file that is not read (not a regular file,
+// over kMaxInputBytes), for JSON faults (syntax, a number out of range, nesting deeper than
+// kMaxInputDepth) and for scenario faults, each naming the file.
 Scenario LoadScenario(const std::filesystem::path& path);
 
 // The default creature classes of a populate action.
