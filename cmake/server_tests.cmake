@@ -32,8 +32,9 @@ add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cp
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)
 
-# The scenario verbs' table against docs/simulator.md.
-add_executable(scenario_tests ${PROJECT_SOURCE_DIR}/tests/scenario_verbs_test.cpp)
+# The scenario verbs' table against docs/simulator.md; the reader of hostile input files.
+add_executable(scenario_tests ${PROJECT_SOURCE_DIR}/tests/input_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/scenario_verbs_test.cpp)
 target_compile_definitions(scenario_tests PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(scenario_tests PRIVATE tw_server GTest::gtest_main GTest::gmock tw_warnings)
 tw_register_gtests(scenario_tests)
