@@ -56,11 +56,12 @@ test-linux: build e2e-deps
 demo: build
 	$(BUILD)/tarnwick-sim run examples/demo.json
 
-# The benchmarks, in a Release build of their own. BENCH_ARGS passes options through, e.g.
-# BENCH_ARGS=--benchmark_filter=WorstTick
+# The benchmarks, in a Release build of their own, without unity batching (a batch changes how
+# the compiler inlines and lays out code, and so the figures). BENCH_ARGS passes options through,
+# e.g. BENCH_ARGS=--benchmark_filter=WorstTick. Instruction counts: scripts/bench_instructions.sh.
 BENCH_BUILD ?= build-bench
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF -DTW_UNITY_BUILD=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target tarnwick_bench
 	$(BENCH_BUILD)/tarnwick_bench $(BENCH_ARGS)
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -26,21 +27,29 @@ void Fail(benchmark::State& state, const std::string& why) {
 
 bool AnyFailed() { return failed; }
 
+namespace {
+std::uint64_t counted_units = 0;
+}  // namespace
+
+void CountUnits(std::uint64_t units) { counted_units += units; }
+std::uint64_t CountedUnits() { return counted_units; }
+
 World::World(const std::string& config_json, Plugin plugin, benchmark::State& state)
     : state_(state) {
   std::random_device entropy;
   dir_ = std::filesystem::temp_directory_path() /
          ("tarnwick-bench-" + std::to_string(entropy()) + std::to_string(entropy()));
-  const auto plugin_dir = dir_ / "ArkApi" / "Plugins" / "Tarnwick";
-  std::filesystem::create_directories(plugin_dir);
-  std::ofstream(plugin_dir / "config.json", std::ios::binary) << config_json;
+  std::filesystem::create_directories(ConfigFile().parent_path());
+  std::ofstream(ConfigFile(), std::ios::binary) << config_json;
   host().Reset(dir_.string());
   game().Reset();
   sim::ClockSet(kStartTime);
   tarnwick::ReadConfig();
   if (plugin == Plugin::kLoaded) {
     std::string error;
-    if (!loader_.Load(TW_PLUGIN_PATH, &error)) Fail(state_, "load: " + error);
+    // TW_BENCH_PLUGIN names another build's plugin library, e.g. of a copied build folder.
+    const char* other = std::getenv("TW_BENCH_PLUGIN");
+    if (!loader_.Load(other ? other : TW_PLUGIN_PATH, &error)) Fail(state_, "load: " + error);
   }
 }
 
@@ -55,6 +64,19 @@ World::~World() {
   tarnwick::config = nullptr;
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+std::filesystem::path World::ConfigFile() const {
+  return dir_ / "ArkApi" / "Plugins" / "Tarnwick" / "config.json";
+}
+
+void World::Rewrite(const std::string& config_json) {
+  std::ofstream(ConfigFile(), std::ios::binary | std::ios::trunc) << config_json;
+  tarnwick::ReadConfig();
+  if (!loader_.loaded()) return;
+  host().commands().Console(game().AddPlayer("admin", true), "tw.reload");
+  game().TakeChat();
+  if (!host().recording().lines().empty()) Fail(state_, "the reload was refused");
 }
 
 std::vector<APrimalDinoCharacter*> World::Spawn(const sim::CreatureSpec& spec, std::size_t count) {
@@ -126,3 +148,9 @@ std::string Key(const std::string& name, std::int64_t arg) {
 }
 
 }  // namespace tw_bench
+
+extern "C" __attribute__((noinline)) void tw_bench_measured(void (*work)(void*), void* context) {
+  work(context);
+  // Keeps the call a call: no tail jump out of the function callgrind counts in.
+  asm volatile("" ::: "memory");
+}

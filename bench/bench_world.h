@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sim/game/game.h"
@@ -43,10 +44,15 @@ class World {
   // One host timer period.
   void Tick() { host().commands().Tick(); }
   std::vector<APrimalDinoCharacter*> Spawn(const sim::CreatureSpec& spec, std::size_t count);
+  // Writes `config_json` in place of the file; the bench binary's static copy of the plugin code
+  // reads it, and so does the plugin library, if loaded, through "tw.reload" on the console.
+  void Rewrite(const std::string& config_json);
   // Lets the game call BeginPlay on each creature, and drops the game's record of it.
   void BeginPlayAll(const std::vector<APrimalDinoCharacter*>& dinos);
 
  private:
+  std::filesystem::path ConfigFile() const;
+
   benchmark::State& state_;
   std::filesystem::path dir_;
   sim::PluginLoader loader_;
@@ -69,13 +75,37 @@ inline double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// CPU seconds of this thread that `work` takes.
+}  // namespace tw_bench
+
+// The one function in which scripts/bench_instructions.sh has callgrind count instructions: every
+// timed region of the suite runs inside it. Not inlined, with a plain name to toggle on.
+extern "C" void tw_bench_measured(void (*work)(void*), void* context);
+
+namespace tw_bench {
+
+// CPU seconds of this thread that `work` takes; `work` runs inside tw_bench_measured.
 template <class Work>
 double Seconds(Work&& work) {
+  auto run = [](void* context) { (*static_cast<std::remove_reference_t<Work>*>(context))(); };
+  const double start = ThreadSeconds();
+  tw_bench_measured(run, &work);
+  return ThreadSeconds() - start;
+}
+
+// CPU seconds of this thread that `work` takes, outside tw_bench_measured: for side figures (the
+// lookups alone) that the instruction count of the case must not include.
+template <class Work>
+double SideSeconds(Work&& work) {
   const double start = ThreadSeconds();
   work();
   return ThreadSeconds() - start;
 }
+
+// Adds `units` (checks, ticks, calls) to the units the timed regions measured; with TW_BENCH_UNITS
+// set, the runner prints their total at exit ("measured units: N"), which the instruction count
+// divides by.
+void CountUnits(std::uint64_t units);
+std::uint64_t CountedUnits();
 
 // Stops the benchmark with `why` and makes the run's exit status a failure, so that the smoke run
 // under ctest catches a benchmark whose world went wrong.

@@ -26,6 +26,7 @@ void BeginPlayBatches(benchmark::State& state, World& world, bool hooked) {
     const double took = Seconds([&] {
       for (APrimalDinoCharacter* dino : dinos) world.game().BeginPlay(dino);
     });
+    CountUnits(kBatch);
     state.SetIterationTime(took);
     total += took;
     world.game().TakeActions();
@@ -41,7 +42,7 @@ void BeginPlayBatches(benchmark::State& state, World& world, bool hooked) {
   // The hook's own host lookup: the weak reference's assignment.
   double lookup = 1e9;
   for (int round = 0; round < 5; ++round) {
-    lookup = std::min(lookup, Seconds([&] {
+    lookup = std::min(lookup, SideSeconds([&] {
                                 for (std::size_t i = 0; i < kBatch; ++i) {
                                   benchmark::DoNotOptimize(GetAddress(Game::kWeakAssign.name));
                                 }
@@ -101,6 +102,7 @@ void Mating(benchmark::State& state, Gate gate) {
       world.game().TakeActions();
     }
   });
+  CountUnits(state.iterations());
   const auto calls = static_cast<double>(state.iterations());
   const double per_call = total / calls;
   switch (gate) {

@@ -7,6 +7,7 @@
 #include "src/culling/cull_check.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
+#include "src/host/game_memory.h"
 #include "src/host/utf16.h"
 
 namespace tw_bench {
@@ -49,6 +50,23 @@ void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
   } else {
     Game::Call(Game::kDestroy, dino, false, false);
   }
+}
+
+void FloorCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino, bool any_age) {
+  APrimalDinoCharacter* dino = Game::Call(Game::kWeakGet, &weak_dino, false);
+  if (!dino) return;
+  if (Game::Call(Game::kIsDead, dino)) return;
+  if (!any_age && !Game::IsSet(dino, Game::kIsBaby)) return;
+  if (Game::FieldOf(dino, Game::kTargetingTeam) != tarnwick::kCullTeam) return;
+  UClass* dino_class = Game::FieldOf(dino, Game::kClass);
+  if (dino_class) {
+    FString class_path;
+    Game::Call(Game::kClassToStringReference, &class_path, dino_class);
+    // "Blueprint'" + the class path less two units + "'" + NUL.
+    const auto units = static_cast<std::size_t>(class_path.Len()) + 10;
+    tarnwick::game::Free(tarnwick::game::Malloc(units * sizeof(char16_t)));
+  }
+  Game::Call(Game::kDestroy, dino, false, false);
 }
 
 bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino) {

@@ -14,6 +14,12 @@ namespace tw_bench {
 // IgnoreDinos read as a copied list of strings, then Suicide or Destroy.
 void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino);
 
+// The floor of a cull check that acts: only the game calls and host lookups the check must make,
+// in its order (weak reference, alive, baby unless `any_age`, team, class, class path, the
+// blueprint path's storage from the game's allocator, Destroy), with no setting read, no text built
+// and no list consulted. No plugin can check a creature for less.
+void FloorCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino, bool any_age);
+
 // The mating gate's decision, with the "DroppedEggs" group copied for each of its keys.
 bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino);
 

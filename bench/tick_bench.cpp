@@ -31,6 +31,7 @@ void RunTrivialTicks(benchmark::State& state, Timer& timer, const std::string& k
   for (auto _ : state) {
     for (std::size_t i = 0; i < n; ++i) timer.Schedule(&Bump, 0, &ran);
     const double took = Seconds([&] { timer.Update(); });
+    CountUnits(n);
     state.SetIterationTime(took);
     total += took;
   }
@@ -73,7 +74,7 @@ std::string TickConfig(bool baby) {
 double AdultLookupSeconds(const std::vector<APrimalDinoCharacter*>& dinos) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
-    best = std::min(best, Seconds([&] {
+    best = std::min(best, SideSeconds([&] {
                       for (APrimalDinoCharacter* dino : dinos) {
                         benchmark::DoNotOptimize(GetAddress(Game::kWeakGet.name));
                         benchmark::DoNotOptimize(GetAddress(Game::kIsDead.name));
@@ -95,6 +96,7 @@ void WorstTick(benchmark::State& state, bool baby) {
     sim::ClockAdvance(1);
     const std::uint64_t before = world.game().members().lookups();
     const double took = Seconds([&] { world.Tick(); });
+    CountUnits(n);
     lookups += world.game().members().lookups() - before;
     state.SetIterationTime(took);
     total += took;
@@ -165,6 +167,7 @@ void BM_IdleTick(benchmark::State& state) {
                             for (auto _ : state) world.Tick();
                           }) /
                           static_cast<double>(state.iterations());
+  CountUnits(state.iterations());
   CompareWithBaseline(state, Key("idle", state.range(0)), per_tick, "literal");
   RecordBaseline(Key("idle_ours", state.range(0)), per_tick);
   if (state.range(0) == 100000) {

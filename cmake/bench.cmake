@@ -11,7 +11,8 @@ add_executable(tarnwick_bench
   bench/hook_bench.cpp
   bench/literal_plugin.cpp
   bench/lookup_bench.cpp
-  bench/tick_bench.cpp)
+  bench/tick_bench.cpp
+  bench/wave_bench.cpp)
 target_link_libraries(tarnwick_bench PRIVATE
   tw_plugin_core benchmark::benchmark tw_thirdparty tw_warnings
   ${CMAKE_DL_LIBS})
@@ -21,5 +22,5 @@ add_dependencies(tarnwick_bench Tarnwick_sim)
 if(TW_BUILD_TESTS)
   add_test(NAME bench_smoke
     COMMAND tarnwick_bench --benchmark_min_time=0.01
-      "--benchmark_filter=(Scheduler/1000/|WorstTickAdult/1000/|WorstTickBaby/1000/|IdleTick/100$|BeginPlay|MatingGate/10$|MatingGateOff|Reload|HostLookup|BytesPerWaitingCheck/)")
+      "--benchmark_filter=(Scheduler/1000/|WorstTickAdult/1000/|WorstTickBaby/1000/|IdleTick/100$|BeginPlay|MatingGate/10$|MatingGateOff|Reload|HostLookup|BytesPerWaitingCheck/|WaveFloorBaby/50000/|WaveBaby/50000/100/|OneDue)")
 endif()
