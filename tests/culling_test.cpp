@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "sim/host/clock.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
@@ -152,6 +153,30 @@ TEST_F(CullingTest, ReloadChangesSettingsButNotAWaitingChecksTime) {
   EXPECT_STREQ(sim::Game::StateOf(early), "alive");
   Advance(15);
   EXPECT_STREQ(sim::Game::StateOf(early), "dead") << "new KillInsteadOfDestroy, old interval";
+}
+
+// Reloads that shorten and lengthen the interval make later creatures due before earlier ones;
+// when one tick finds them all due (the clock jumped), their checks still run in the order the
+// creatures began play, not in the order of their due times.
+TEST_F(CullingTest, ChecksDueInOneTickRunInTheOrderCreaturesBeganPlay) {
+  WriteConfig(R"({"IntervalToKill": 20})");
+  ASSERT_TRUE(LoadPlugin());
+  const char* intervals[] = {"20", "5", "20", "1", "5", "0"};
+  std::vector<std::string> began;
+  for (int i = 0; i < 6; ++i) {
+    WriteConfig(std::string(R"({"IntervalToKill": )") + intervals[i] + "}");
+    host().commands().Console(nullptr, "tw.reload");
+    began.push_back("c" + std::to_string(i) + "-" + intervals[i]);
+    SpawnAndBeginPlay(WildBaby(began.back()));
+  }
+  game().TakeActions();
+  sim::ClockAdvance(30);
+  Tick();
+  std::vector<std::string> removed;
+  for (const auto& action : game().actions()) {
+    if (action.kind == sim::GameAction::kDestroy) removed.push_back(action.subject);
+  }
+  EXPECT_EQ(removed, began);
 }
 
 // Every BeginPlay schedules its own check; the second finds the creature gone and does nothing.

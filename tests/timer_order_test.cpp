@@ -44,7 +44,8 @@ TEST_P(TimerOrderTest, EveryTickRunsWhatTheModelRunsInTheSameOrder) {
       model.push_back({id, sim::ClockNow() + delay});
       continue;
     }
-    sim::ClockAdvance(static_cast<std::int64_t>(random() % 3));
+    // Now and then a jump, so that one tick finds many due times at once.
+    sim::ClockAdvance(random() % 10 == 0 ? 9 : static_cast<std::int64_t>(random() % 3));
     std::vector<int> expected;
     const std::int64_t now = sim::ClockNow();
     for (auto it = model.begin(); it != model.end();) {

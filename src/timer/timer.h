@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
+#include <map>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -19,9 +19,10 @@ namespace Helper {
 
 class Timer {
  public:
+  // A waiting task. Its due time is the key of the bucket that holds it.
   struct Task {
     std::function<void()> callable;
-    std::int64_t due_time;  // calendar seconds
+    std::uint64_t sequence;  // the order of scheduling: due tasks run by it
   };
 
   inline static constexpr const char* kTimerId = "TW.HelperTimer.Update";
@@ -51,7 +52,8 @@ class Timer {
   }
 
   // The tick: runs every task due at this reading of the clock, in the order of scheduling, and
-  // removes them. A task that throws is logged and dropped; the other due tasks still run.
+  // removes them. A task that throws is logged and dropped; the other due tasks still run. Costs
+  // the tasks due, not those waiting; returns at once when nothing is due.
   void Update();
 
   // Tasks waiting to run.
@@ -64,12 +66,30 @@ class Timer {
   // to unregister it: a tick left registered would outlive the library's code.
   const FString id_;
   mutable std::mutex lock_;
-  // GUARDED_BY(lock_), in the order of scheduling. Tasks are held by value: the list is their
-  // only owner, and a task's callable with its bound arguments (a weak reference for a cull
-  // check) fits std::function's inline storage, so a waiting task costs no allocation of its own.
-  std::vector<Task> tasks_;
-  // No task is due before this time. GUARDED_BY(lock_)
-  std::int64_t earliest_due_ = std::numeric_limits<std::int64_t>::max();
+  // Waiting tasks, GUARDED_BY(lock_). One bucket per due time (calendar seconds), each in the
+  // order of scheduling; the earliest bucket comes first, so a tick takes the due ones from the
+  // front and never looks at the others. Due times need not grow with the order of scheduling (a
+  // reload can shorten the interval), so a tick that takes several buckets merges them by
+  // sequence. Tasks are held by value: a task's callable with its bound arguments (a weak
+  // reference for a cull check) fits std::function's inline storage.
+  using Bucket = std::vector<Task>;
+  std::map<std::int64_t, Bucket> buckets_;
+  // The bucket the last task went to: the next one usually has the same due time. Reset whenever
+  // a tick removes buckets. GUARDED_BY(lock_)
+  std::map<std::int64_t, Bucket>::iterator last_bucket_ = buckets_.end();
+  std::uint64_t next_sequence_ = 0;  // GUARDED_BY(lock_)
+  std::size_t waiting_ = 0;          // GUARDED_BY(lock_)
+  // Kept from tick to tick so that a tick allocates nothing once they have grown: the buckets
+  // taken out, the merge's cursors, and the storage of a bucket that ran, for the next new one.
+  // GUARDED_BY(lock_)
+  struct Cursor {
+    std::uint64_t sequence;  // of the task it points at
+    std::size_t bucket;
+    std::size_t position;
+  };
+  std::vector<Bucket> due_;
+  std::vector<Cursor> cursors_;
+  Bucket spare_;
 };
 
 }  // namespace Helper
