@@ -91,6 +91,25 @@ TEST_P(Utf16Test, PlatformConverterGivesTheSameBytes) {
   EXPECT_EQ(platform, Utf16ToUtf8Portable(c.units));
 }
 
+// Into a buffer (the cull check's conversion, without allocating): the same bytes when they fit
+// exactly, and a refusal, not a cut, when the buffer is one byte short.
+TEST_P(Utf16Test, ConversionIntoABufferGivesTheSameBytesOrRefuses) {
+  const Utf16Case& c = GetParam();
+  const std::string expected = Bytes(c.bytes);
+  using Into = bool (*)(std::u16string_view, char*, std::size_t, std::size_t*);
+  for (Into into :
+       {&tarnwick::platform::Utf16ToUtf8Into, &tarnwick::platform::Utf16ToUtf8PortableInto}) {
+    std::string buffer(expected.size(), '\xAA');
+    std::size_t size = 12345;
+    ASSERT_TRUE(into(c.units, buffer.data(), buffer.size(), &size));
+    EXPECT_EQ(Hex(buffer.substr(0, size)), Hex(expected));
+    EXPECT_EQ(size, expected.size());
+    if (!expected.empty()) {
+      EXPECT_FALSE(into(c.units, buffer.data(), expected.size() - 1, &size));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Utf16Test, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Utf16Case>& info) {
                            return std::string(info.param.label);

@@ -1,6 +1,7 @@
 #include "src/host/utf16.h"
 
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -11,22 +12,33 @@ namespace tarnwick::platform {
 
 namespace {
 
-void AppendCodePoint(std::string& out, char32_t cp) {
+// Writes the UTF-8 bytes of `cp` at `out`, which has room for four; returns their number.
+std::size_t EncodeCodePoint(char32_t cp, char* out) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void AppendCodePoint(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, EncodeCodePoint(cp, bytes));
 }
 
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -57,6 +69,34 @@ std::string Utf16ToUtf8Portable(std::u16string_view text) {
   return out;
 }
 
+bool Utf16ToUtf8PortableInto(std::u16string_view text, char* out, std::size_t capacity,
+                             std::size_t* size) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      if (used == capacity) return false;
+      out[used++] = static_cast<char>(u);
+      continue;
+    }
+    char32_t cp = u;
+    if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+           (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (IsHigh(u) || IsLow(u)) {
+      cp = 0xFFFD;
+    }
+    char bytes[4];
+    const std::size_t count = EncodeCodePoint(cp, bytes);
+    if (capacity - used < count) return false;
+    std::memcpy(out + used, bytes, count);
+    used += count;
+  }
+  *size = used;
+  return true;
+}
+
 #if defined(_WIN32)
 std::string Utf16ToUtf8(std::u16string_view text) {
   // The API refuses a length of 0 (ERROR_INVALID_PARAMETER) instead of giving nothing.
@@ -72,8 +112,33 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   }
   return out;
 }
+
+bool Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity, std::size_t* size) {
+  // The API refuses a length of 0, and takes a room of 0 as a question for the size.
+  if (text.empty()) {
+    *size = 0;
+    return true;
+  }
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long");
+  if (capacity == 0) return false;
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int room =
+      capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(text.size()), out, room,
+                                        nullptr, nullptr);
+  if (bytes > 0) {
+    *size = static_cast<std::size_t>(bytes);
+    return true;
+  }
+  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return false;
+  throw std::runtime_error("UTF-16 to UTF-8 conversion failed");
+}
 #else
 std::string Utf16ToUtf8(std::u16string_view text) { return Utf16ToUtf8Portable(text); }
+
+bool Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity, std::size_t* size) {
+  return Utf16ToUtf8PortableInto(text, out, capacity, size);
+}
 #endif
 
 }  // namespace tarnwick::platform
