@@ -61,7 +61,7 @@ World::~World() {
   }
   host().Reset(dir_.string());
   game().Reset();
-  tarnwick::config = nullptr;
+  tarnwick::ReplaceConfig(nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -14,11 +14,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${PROJECT_SOURCE_DIR}/fuzz/config_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config_rules.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/string_set.cpp
     ${PROJECT_SOURCE_DIR}/src/host/regular_file.cpp)
   tw_add_fuzzer(blueprint_fuzz
     ${PROJECT_SOURCE_DIR}/fuzz/blueprint_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config.cpp
     ${PROJECT_SOURCE_DIR}/src/core/config_rules.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/string_set.cpp
     ${PROJECT_SOURCE_DIR}/src/host/regular_file.cpp
     ${PROJECT_SOURCE_DIR}/src/culling/blueprint_path.cpp
     ${PROJECT_SOURCE_DIR}/src/culling/cull_check.cpp

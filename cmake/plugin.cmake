@@ -7,6 +7,7 @@ set(TW_PLUGIN_SOURCES
   src/core/contain.cpp
   src/core/plugin_log.cpp
   src/core/repeat_guard.cpp
+  src/core/string_set.cpp
   src/culling/begin_play_hook.cpp
   src/culling/blueprint_path.cpp
   src/culling/cull_check.cpp

@@ -76,6 +76,7 @@ add_executable(core_tests
   tests/check_reads_test.cpp
   tests/config_test.cpp
   tests/game_types_test.cpp
+  tests/ignore_list_test.cpp
   tests/plugin_log_test.cpp
   tests/repeat_guard_test.cpp
   tests/timer_order_test.cpp

@@ -131,10 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckConversion(path.View());
 
     const std::string utf8 = tarnwick::platform::Utf16ToUtf8(path.View());
-    tarnwick::config = {{"IgnoreDinos", {"Blueprint'", utf8}}};
+    tarnwick::ReplaceConfig({{"IgnoreDinos", {"Blueprint'", utf8}}});
     Check(IsIgnoredDino(path));
-    tarnwick::config = {{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}};
+    tarnwick::ReplaceConfig({{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}});
     Check(!IsIgnoredDino(path) || utf8 == "Blueprint'x'");
+    Check(IsIgnoredDino(path) == tarnwick::ScanStringList("IgnoreDinos", utf8));
   }
   game.DestroyActor(dino);
   game.CollectGarbage();

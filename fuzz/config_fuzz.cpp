@@ -146,6 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Check(tarnwick::config == validated);
   }
-  tarnwick::config = validated;  // the next input's reload starts from a validated document
+  tarnwick::ReplaceConfig(validated);  // the next input's reload starts from a validated document
   return 0;
 }

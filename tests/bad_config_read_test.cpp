@@ -46,7 +46,7 @@ class BadConfigReadTest : public ::testing::TestWithParam<BadConfig> {
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove_all(ConfigPath(), ignored);
-    config = json();
+    tarnwick::ReplaceConfig(json());
   }
 
   static std::filesystem::path ConfigPath() {
@@ -58,7 +58,7 @@ class BadConfigReadTest : public ::testing::TestWithParam<BadConfig> {
 };
 
 TEST_P(BadConfigReadTest, RefusedAndThePreviousDocumentKeptWhole) {
-  config = good_;
+  tarnwick::ReplaceConfig(good_);
   if (GetParam().file == kDirectoryCase) {
     std::filesystem::create_directory(ConfigPath());
   } else {

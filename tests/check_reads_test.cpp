@@ -15,7 +15,7 @@ namespace {
 class CheckReadsTest : public SimTest {
  protected:
   void TearDown() override {
-    tarnwick::config = nlohmann::json();
+    tarnwick::ReplaceConfig(nlohmann::json());
     SimTest::TearDown();
   }
   void Check(APrimalDinoCharacter* dino) {
@@ -26,8 +26,8 @@ class CheckReadsTest : public SimTest {
 };
 
 TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
-  tarnwick::config = nlohmann::json::parse(
-      R"({"KillEvenIfAdultDino": "x", "IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
+  tarnwick::ReplaceConfig(nlohmann::json::parse(
+      R"({"KillEvenIfAdultDino": "x", "IgnoreDinos": 1, "KillInsteadOfDestroy": 2})"));
   APrimalDinoCharacter* dead = game().Spawn(WildBaby("dead"));
   game().Kill(dead);
   EXPECT_NO_THROW(Check(dead));
@@ -37,12 +37,13 @@ TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
   APrimalDinoCharacter* alive = game().Spawn(WildBaby("alive"));
   EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // KillEvenIfAdultDino
 
-  tarnwick::config = nlohmann::json::parse(R"({"IgnoreDinos": 1, "KillInsteadOfDestroy": 2})");
+  tarnwick::ReplaceConfig(
+      nlohmann::json::parse(R"({"IgnoreDinos": 1, "KillInsteadOfDestroy": 2})"));
   sim::CreatureSpec tamed = WildBaby("tamed");
   tamed.team = 7;
   EXPECT_NO_THROW(Check(game().Spawn(tamed)));
   EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // IgnoreDinos
-  tarnwick::config = nlohmann::json::parse(R"({"KillInsteadOfDestroy": 2})");
+  tarnwick::ReplaceConfig(nlohmann::json::parse(R"({"KillInsteadOfDestroy": 2})"));
   EXPECT_THROW(Check(alive), tarnwick::SettingReadError);  // KillInsteadOfDestroy
   EXPECT_STREQ(sim::Game::StateOf(alive), "alive") << "a failed read acts on nothing";
 }
@@ -50,7 +51,7 @@ TEST_F(CheckReadsTest, SettingsAreReadOnlyAsFarAsTheCheckGets) {
 // The gate reads no setting for a creature that lays no eggs, and neither the maximum nor the range
 // while the gate is off.
 TEST_F(CheckReadsTest, GateReadsSettingsOnlyAsFarAsItGets) {
-  tarnwick::config = nlohmann::json::parse(R"({"DroppedEggs": 5})");
+  tarnwick::ReplaceConfig(nlohmann::json::parse(R"({"DroppedEggs": 5})"));
   sim::CreatureSpec mammal = WildBaby("mammal");
   EXPECT_FALSE(tarnwick::ShouldRefuseMating(game().Spawn(mammal)));
   EXPECT_FALSE(tarnwick::ShouldRefuseMating(nullptr));
@@ -59,11 +60,13 @@ TEST_F(CheckReadsTest, GateReadsSettingsOnlyAsFarAsItGets) {
   APrimalDinoCharacter* layer = game().Spawn(bird);
   EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), tarnwick::SettingReadError);
 
-  tarnwick::config = nlohmann::json::parse(
+  nlohmann::json gate = nlohmann::json::parse(
       R"({"DroppedEggs": {"LimitDroppedEggCount": false, "MaxDroppedEggsNearby": "x",
                           "CheckForEggsRange": null}})");
+  tarnwick::ReplaceConfig(gate);
   EXPECT_FALSE(tarnwick::ShouldRefuseMating(layer));
-  tarnwick::config["DroppedEggs"]["LimitDroppedEggCount"] = true;
+  gate["DroppedEggs"]["LimitDroppedEggCount"] = true;
+  tarnwick::ReplaceConfig(gate);
   EXPECT_THROW(tarnwick::ShouldRefuseMating(layer), tarnwick::SettingReadError);
   EXPECT_EQ(game().queries(), 0u);
 }

@@ -65,13 +65,13 @@ Outcome Range() {
 
 class TypedReadTest : public ::testing::TestWithParam<ReadCase> {
  protected:
-  void TearDown() override { config = json(); }
+  void TearDown() override { tarnwick::ReplaceConfig(json()); }
 };
 
 // A read gives the value by the library's conversions, or fails with the library's words after
 // the name of the setting (and of the list entry) that failed.
 TEST_P(TypedReadTest, GivesTheValueOrAnErrorNamingTheSetting) {
-  config = json::parse(GetParam().document);
+  tarnwick::ReplaceConfig(json::parse(GetParam().document));
   EXPECT_EQ(GetParam().read(), GetParam().expected);
 }
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ReadConfigTest : public SimTest {
  protected:
   void TearDown() override {
-    config = json();
+    tarnwick::ReplaceConfig(json());
     SimTest::TearDown();
   }
   std::string ReadError() {

@@ -1,8 +1,10 @@
 #include "src/core/config.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#include "src/core/string_set.h"
 #include "src/host/ark_api.h"
 #include "src/host/teardown_probe.h"
 
@@ -10,25 +12,79 @@ namespace tarnwick {
 
 using nlohmann::json;
 
-json config;
-
 namespace {
 
-// Declared after `config`, so it reports just before `config` is destroyed.
+json document;
+// Counts the writes of `document`: whatever is derived from it is rebuilt when this moved on.
+std::uint64_t document_writes = 0;
+
+// Declared after `document`, so it reports just before the document is destroyed.
 struct ConfigTeardownProbe {
   ~ConfigTeardownProbe() { TW_NOTE_TEARDOWN("config"); }
 } config_probe;
 
 const json kEmptyGroup = json::object();
 
+// The index of one list setting, as of one write of the document.
+struct ListIndex {
+  std::uint64_t writes = 0;
+  bool built = false;
+  std::string key;
+  // The list is not a list of strings (or the document not an object): every test scans it, and
+  // fails as the scan does.
+  bool scan = false;
+  StringSet entries;
+};
+ListIndex list_index;
+
+void IndexList(ListIndex& index, const char* key) {
+  index.built = false;  // until done: anything thrown below leaves it to be built again
+  index.key = key;
+  index.entries.Clear();
+  index.scan = false;
+  if (!document.is_object()) {
+    index.scan = true;
+  } else if (const auto it = document.find(key); it != document.end()) {
+    const json& list = *it;
+    if (!list.is_array()) {
+      index.scan = true;
+    } else {
+      std::size_t bytes = 0;
+      for (const json& entry : list.get_ref<const json::array_t&>()) {
+        const std::string* value = entry.get_ptr<const std::string*>();
+        if (!value) {
+          index.scan = true;
+          break;
+        }
+        bytes += value->size();
+      }
+      if (!index.scan) {
+        index.entries.Reserve(list.size(), bytes);
+        for (const json& entry : list.get_ref<const json::array_t&>()) {
+          index.entries.Insert(entry.get_ref<const std::string&>());
+        }
+      }
+    }
+  }
+  index.writes = document_writes;
+  index.built = true;
+}
+
 }  // namespace
+
+const json& config = document;
+
+void ReplaceConfig(json staged) {
+  document = std::move(staged);
+  ++document_writes;
+}
 
 std::string ConfigFilePath() { return ArkApi::Tools::GetCurrentDir() + std::string(kConfigPath); }
 
 void ReadConfig() {
   json staged = ParseConfigFile(ConfigFilePath());
   ValidateConfig(staged);
-  config = std::move(staged);
+  ReplaceConfig(std::move(staged));
 }
 
 std::vector<std::string> ReadConfigAtLoad() {
@@ -40,7 +96,7 @@ std::vector<std::string> ReadConfigAtLoad() {
     throw std::runtime_error(std::string(error.what()) + " (file " + path + ")");
   }
   std::vector<std::string> problems = FindConfigProblems(staged);
-  config = std::move(staged);
+  ReplaceConfig(std::move(staged));
   return problems;
 }
 
@@ -51,6 +107,13 @@ const json& ReadGroup(const char* key) {
 }
 
 bool StringListContains(const char* key, std::string_view text) {
+  ListIndex& index = list_index;
+  if (!index.built || index.writes != document_writes || index.key != key) IndexList(index, key);
+  if (index.scan) return ScanStringList(key, text);
+  return index.entries.Contains(text);
+}
+
+bool ScanStringList(const char* key, std::string_view text) {
   if (!config.is_object()) ThrowNotAnObject(config, nullptr);
   const auto it = config.find(key);
   if (it == config.end()) return false;

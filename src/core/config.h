@@ -15,9 +15,15 @@
 
 namespace tarnwick {
 
-// JSON null from the library's load until the first successful read. Written only by ReadConfig
-// and ReadConfigAtLoad; read on the game server's thread, so it has no lock.
-extern nlohmann::json config;
+// The document in force: JSON null from the library's load until the first successful read.
+// Read-only here: it is written only by ReadConfig, ReadConfigAtLoad and ReplaceConfig, so that
+// whatever is derived from it (the index of StringListContains) knows when it changed. Read on
+// the game server's thread, so it has no lock.
+extern const nlohmann::json& config;
+
+// Puts `document` in force in place of the document, as a successful read does, without a file:
+// for tests and tools that build the document themselves.
+void ReplaceConfig(nlohmann::json document);
 
 // The file's path below the server's current directory.
 inline constexpr std::string_view kConfigPath = "/ArkApi/Plugins/Tarnwick/config.json";
@@ -76,10 +82,18 @@ T ReadGroupSetting(const char* group, const char* key, const T& fallback) {
   return ReadFrom(ReadGroup(group), group, key, fallback);
 }
 
-// True when the list of strings `key` (default: empty) holds `text` exactly. Read in place; the
-// list's type is checked in full first, as a read of the whole list would, so a list holding a
-// non-string throws SettingReadError even when an earlier entry matches.
+// True when the list of strings `key` (default: empty) holds `text` exactly: same length, same
+// bytes. Decides as ScanStringList does on the document in force, in time independent of the
+// list's length: the list is indexed at its first test after each write of the document. A list
+// that is not a list of strings (or a document that is not an object) is scanned at every test,
+// and so fails as ScanStringList does.
 bool StringListContains(const char* key, std::string_view text);
+
+// The plain reading of the list, entry by entry, in place. The list's type is checked in full
+// first, as a read of the whole list would: a document that is not an object, a list that is not
+// an array, or one that holds a non-string even after an entry that matches, throws
+// SettingReadError naming the setting ("IgnoreDinos[2]: type must be string, but is number").
+bool ScanStringList(const char* key, std::string_view text);
 
 }  // namespace tarnwick
 
