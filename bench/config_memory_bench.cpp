@@ -49,6 +49,21 @@ void BM_Reload10kIgnoreDinos(benchmark::State& state) {
                       "read and parse alone");
 }
 
+// The first ignore test after a reload indexes the list: its one-off cost with 10,000 entries
+// (the document is put in force untimed; the timed test builds the index and looks the path up).
+void BM_FirstIgnoreTestAfterReload10k(benchmark::State& state) {
+  World world(LargeConfig(), Plugin::kNone, state);
+  const nlohmann::json document = tarnwick::config;
+  for (auto _ : state) {
+    tarnwick::ReplaceConfig(document);
+    const double took = Seconds([&] {
+      if (!tarnwick::StringListContains("IgnoreDinos", kDodoBlueprint)) Fail(state, "no match");
+    });
+    CountUnits(1);
+    state.SetIterationTime(took);
+  }
+}
+
 // Heap and game-allocator bytes held per waiting check, for the plugin and for the literal timer.
 void BytesPerCheck(benchmark::State& state, bool literal) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -83,6 +98,7 @@ void BM_BytesPerWaitingCheck(benchmark::State& state) { BytesPerCheck(state, fal
 
 BENCHMARK(BM_ReloadParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload10kIgnoreDinos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstIgnoreTestAfterReload10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesPerWaitingCheckLiteral)
     ->Arg(100000)
     ->Iterations(1)
