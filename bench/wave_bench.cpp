@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/heap_count.h"
 #include "bench/literal_plugin.h"
 #include "bench/literal_timer.h"
 #include "sim/host/clock.h"
@@ -46,12 +47,15 @@ void Floor(benchmark::State& state, bool adults) {
   World world(WaveConfig(adults, 0), Plugin::kNone, state);
   std::vector<TWeakObjectPtr<APrimalDinoCharacter>> weak(n);
   double total = 0;
+  std::uint64_t heap = 0;
   for (auto _ : state) {
     const auto dinos = world.Spawn(WildDino(!adults), n);
     for (std::size_t i = 0; i < n; ++i) Game::Call(Game::kWeakAssign, &weak[i], dinos[i]);
+    const std::uint64_t heap_before = Heap().allocations;
     const double took = Seconds([&] {
       for (const auto& each : weak) FloorCheckDino(each, adults);
     });
+    heap += Heap().allocations - heap_before;
     CountUnits(n);
     state.SetIterationTime(took);
     total += took;
@@ -59,6 +63,9 @@ void Floor(benchmark::State& state, bool adults) {
   }
   const double per_tick = total / static_cast<double>(state.iterations());
   state.counters["ns_per_check"] = per_tick * 1e9 / static_cast<double>(n);
+  // The game's own records of what it did allocate too; the floor shows how much.
+  state.counters["heap_allocs_per_check"] =
+      static_cast<double>(heap) / static_cast<double>(n * state.iterations());
   RecordBaseline(WaveKey("floor", adults, state.range(0)), per_tick);
 }
 
@@ -67,10 +74,13 @@ void Wave(benchmark::State& state, bool adults) {
   const std::int64_t entries = state.range(1);
   World world(WaveConfig(adults, entries), Plugin::kLoaded, state);
   double total = 0;
+  std::uint64_t heap = 0;
   for (auto _ : state) {
     world.BeginPlayAll(world.Spawn(WildDino(!adults), n));
     sim::ClockAdvance(1);
+    const std::uint64_t heap_before = Heap().allocations;
     const double took = Seconds([&] { world.Tick(); });
+    heap += Heap().allocations - heap_before;
     CountUnits(n);
     state.SetIterationTime(took);
     total += took;
@@ -78,6 +88,9 @@ void Wave(benchmark::State& state, bool adults) {
   }
   const double per_tick = total / static_cast<double>(state.iterations());
   state.counters["ns_per_check"] = per_tick * 1e9 / static_cast<double>(n);
+  // The game's own records of what it did allocate too; the floor shows how much.
+  state.counters["heap_allocs_per_check"] =
+      static_cast<double>(heap) / static_cast<double>(n * state.iterations());
   const std::string no_list = WaveKey("wave", adults, state.range(0));
   if (entries == 0) RecordBaseline(no_list, per_tick);
   // Ours over the baseline: the list's cost, and the plugin's cost over the game's.
