@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/core/config.h"
+#include "src/core/string_set.h"
 #include "src/culling/cull_check.h"
 #include "src/host/fstring.h"
 #include "src/host/utf16.h"
@@ -217,6 +218,37 @@ TEST_F(IgnoreListReloadTest, EveryWriteOfTheDocumentIsInForceAtTheNextCheck) {
   EXPECT_EQ(Decisions(), "false false false");
   tarnwick::ReplaceConfig(json::parse(R"({"IgnoreDinos": ["a", "b"]})"));
   EXPECT_EQ(Decisions(), "true true false") << "a document put in place directly";
+}
+
+// The set alone, grown one string at a time (the index reserves room first): every string
+// inserted is found, once, through every growth of the table; strings that differ in length, in
+// one byte or by a NUL are not.
+TEST(StringSetTest, FindsExactlyTheStringsInsertedThroughEveryGrowth) {
+  tarnwick::StringSet set;
+  EXPECT_FALSE(set.Contains(""));
+  std::vector<std::string> inserted;
+  for (int i = 0; i < 1000; ++i) {
+    inserted.push_back("Blueprint'/Game/Mods/Dino_" + std::to_string(i) + "'");
+    set.Insert(inserted.back());
+    set.Insert(inserted.back());
+  }
+  set.Insert("");
+  set.Insert(std::string("a\0b", 3));
+  EXPECT_EQ(set.size(), 1002u);
+  for (const std::string& text : inserted) {
+    ASSERT_TRUE(set.Contains(text)) << text;
+    EXPECT_FALSE(set.Contains(text.substr(0, text.size() - 1))) << text;
+    EXPECT_FALSE(set.Contains(text + " ")) << text;
+  }
+  EXPECT_TRUE(set.Contains(""));
+  EXPECT_TRUE(set.Contains(std::string("a\0b", 3)));
+  EXPECT_FALSE(set.Contains("a"));
+  EXPECT_FALSE(set.Contains("Blueprint'/Game/Mods/Dino_1000'"));
+  EXPECT_FALSE(set.Contains("blueprint'/Game/Mods/Dino_1'"));
+  set.Clear();
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_FALSE(set.Contains(inserted.front()));
+  EXPECT_FALSE(set.Contains(""));
 }
 
 }  // namespace
