@@ -34,6 +34,7 @@ add_library(tw_server STATIC
   sim/server/scenario_runner.cpp
   sim/server/scenario_verbs.cpp
   sim/server/serve.cpp
+  sim/server/shown_text.cpp
   sim/server/status.cpp
   sim/server/svg_chart.cpp
   sim/server/widen.cpp

@@ -27,8 +27,10 @@ foreach(suite server_e2e_tests sim_cli_tests)
   tw_register_gtests(${suite})
 endforeach()
 
-# The pieces of the report's HTML page, called directly.
-add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp)
+# The pieces of the report's HTML page, and text from any input as tarnwick-sim shows it, called
+# directly.
+add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/shown_text_test.cpp)
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)
 

@@ -1,7 +1,8 @@
 // Hostile input files through `check`, `run SCENARIO` and `run --config`: what tarnwick-sim
 // refuses to read (not a regular file, too large, nested too deep, more creatures than a run may
 // hold, a number out of range), each with its exit status and a sentence naming the file and the
-// limit; and a summary that cannot be written.
+// limit; text from them that would act on a terminal, shown escaped; and a summary that cannot be
+// written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,8 @@ struct HostileCase {
   Via via;
   Maker make;
   int exit_code;
-  std::vector<std::string> output;  // each must appear
+  std::vector<std::string> output;       // each must appear
+  std::vector<std::string> absent = {};  // none may appear (bytes as the input holds them)
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -171,6 +173,30 @@ const HostileCase kHostileCases[] = {
      {kScenarioRefused,
       "events[2].populate.count: brings the creatures of the scenario to 12000000 (spawned and "
       "populated together); a scenario holds at most 10000000"}},
+    // Text from the input shown escaped, never acting on the terminal: an OSC 52 clipboard
+    // write in a config key, a right-to-left override and escapes in names and a command, and a
+    // config file in Latin-1 (U+FFFD, as the JSON report shows it).
+    {"CheckControlCharactersInKey",
+     Via::kCheck,
+     Text(R"({"\u001b]52;c;aGk=\u0007": 1})"),
+     0,
+     {R"(key "<U+001B>]52;c;aGk=<U+0007>")"},
+     {"\x1b", "\x07"}},
+    {"RunControlsAndBidiInNames",
+     Via::kRunScenario,
+     Text(R"({"until": 1, "description": "a\u202eb\u001b[2J", "config": {}, "events": [
+        {"at": 0, "spawn": {"name": "x\u202ey\u0007", "class": "/Game/\u2066A.A_C"}},
+        {"at": 1, "console": {"command": "say \u001b]0;pwned\u0007"}}]})"),
+     0,
+     {"a<U+202E>b<U+001B>[2J", "x<U+202E>y<U+0007>", "Blueprint'/Game/<U+2066>A.A'",
+      "say <U+001B>]0;pwned<U+0007>"},
+     {"\x1b", "\x07", "\xE2\x80\xAE", "\xE2\x81\xA6"}},
+    {"RunConfigInvalidUtf8",
+     Via::kRunConfig,
+     Text("{\"IgnoreDinos\": [\"caf\xE9\"]}"),
+     3,
+     {"[\"caf\xEF\xBF\xBD\"]"},
+     {"caf\xE9"}},
 };
 
 class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
@@ -198,6 +224,9 @@ TEST_P(HostileInputTest, RefusedWithExitStatusAndSentence) {
   EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
   for (const std::string& part : c.output) {
     EXPECT_TRUE(Contains(outcome.output, part)) << "missing: " << part << "\n" << outcome.output;
+  }
+  for (const std::string& part : c.absent) {
+    EXPECT_FALSE(Contains(outcome.output, part)) << "shown raw: " << part << "\n" << outcome.output;
   }
   if (c.exit_code == 2 && c.via != Via::kCheck) {
     EXPECT_FALSE(Contains(outcome.output, "Wall time")) << "it ran: " << outcome.output;

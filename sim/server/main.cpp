@@ -12,8 +12,13 @@
 #include <iostream>
 
 #include "sim/server/cli.h"
+#include "sim/server/shown_text.h"
 
 int main(int argc, char** argv) {
+  // Whatever any input put in the text printed (a key, a name, a command, a path), nothing of it
+  // reaches the terminal as a control: each such character is shown as <U+001B> and the like.
+  const sim::server::ShownOutput shown_out(std::cout);
+  const sim::server::ShownOutput shown_err(std::cerr);
   try {
     return sim::server::RunCommandLine(argc, argv);
   } catch (const std::exception& error) {

@@ -1,0 +1,86 @@
+// Text from any input as tarnwick-sim shows it: controls and bidirectional overrides escaped as
+// <U+XXXX>, bytes that are not UTF-8 as U+FFFD, the rest untouched, however the text is cut.
+#include "sim/server/shown_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using sim::server::ShownOutput;
+using sim::server::ShownText;
+using sim::server::ShownTextFilter;
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+struct ShownCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
+
+class ShownTextTest : public ::testing::TestWithParam<ShownCase> {};
+
+// The whole text, and the same text fed one byte at a time, give the expected form.
+TEST_P(ShownTextTest, ShownFormWholeAndByteByByte) {
+  const ShownCase& c = GetParam();
+  EXPECT_EQ(ShownText(c.text), c.shown);
+  ShownTextFilter filter;
+  std::string out;
+  for (const char byte : c.text) filter.Feed(std::string_view(&byte, 1), out);
+  filter.Finish(out);
+  EXPECT_EQ(out, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownTextTest,
+    ::testing::Values(
+        ShownCase{"PlainAndUtf8Kept", "Dodo \xC3\xA9\xE2\x82\xAC\xF0\x9F\xA6\x96 a\tb\nc",
+                  "Dodo \xC3\xA9\xE2\x82\xAC\xF0\x9F\xA6\x96 a\tb\nc"},
+        // OSC 52: a clipboard write, ended by BEL.
+        ShownCase{"ClipboardWrite", "key\x1b]52;c;aGk=\x07!", "key<U+001B>]52;c;aGk=<U+0007>!"},
+        ShownCase{"LoneCarriageReturn", "ok\rFAKE", "ok<U+000D>FAKE"},
+        ShownCase{"CrLfLineEndKept", "a\r\nb\r", "a\r\nb<U+000D>"},
+        ShownCase{"DeleteAndNul", std::string("a\x7f\0b", 4), "a<U+007F><U+0000>b"},
+        ShownCase{"C1Csi",
+                  "\xC2\x9B"
+                  "31m",
+                  "<U+009B>31m"},
+        ShownCase{"BidiOverrideAndIsolates",
+                  "abc\xE2\x80\xAE"
+                  "def\xE2\x81\xA6x\xE2\x81\xA9",
+                  "abc<U+202E>def<U+2066>x<U+2069>"},
+        ShownCase{"NotBidiNeighboursKept", "\xE2\x80\xA9\xE2\x80\xAF", "\xE2\x80\xA9\xE2\x80\xAF"},
+        // Each maximal ill-formed part is one U+FFFD; the byte that broke a sequence starts anew.
+        ShownCase{"BrokenSequence", "\xC3(", kFffd + "("},
+        ShownCase{"StrayContinuation",
+                  "a\x80"
+                  "b",
+                  "a" + kFffd + "b"},
+        ShownCase{"Overlong", "\xC0\xAF", kFffd + kFffd},
+        ShownCase{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+        ShownCase{"PastU10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+        ShownCase{"CutAtTheEnd", "ab\xE2\x82", "ab" + kFffd},
+        ShownCase{"Latin1", "caf\xE9!", "caf" + kFffd + "!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stream under ShownOutput shows its text escaped, holds a cut sequence until the rest comes,
+// and gets its own buffer back afterwards.
+TEST(ShownOutput, FiltersAStreamAndPutsItsBufferBack) {
+  std::ostringstream stream;
+  std::streambuf* const own = stream.rdbuf();
+  {
+    const ShownOutput shown(stream);
+    stream << "name \x1b[2J"
+           << "\xE2\x80" << std::flush << "\xAE!";
+    stream.put('\a');
+  }
+  EXPECT_EQ(stream.rdbuf(), own);
+  EXPECT_EQ(stream.str(), "name <U+001B>[2J<U+202E>!<U+0007>");
+}
+
+}  // namespace
