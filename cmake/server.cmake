@@ -16,9 +16,11 @@ target_link_libraries(tw_session PUBLIC tarnwick_host PRIVATE tw_platform tw_war
 add_library(tw_server STATIC
   sim/server/config_check.cpp
   sim/server/config_lint.cpp
+  sim/server/config_text_lint.cpp
   sim/server/console_input.cpp
   sim/server/html_report.cpp
   sim/server/html_text.cpp
+  sim/server/ignore_dinos_lint.cpp
   sim/server/input_file.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp

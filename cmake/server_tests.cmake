@@ -27,6 +27,12 @@ foreach(suite server_e2e_tests sim_cli_tests)
   tw_register_gtests(${suite})
 endforeach()
 
+# The config lint called directly, and its advice proved through tarnwick-sim and the plugin.
+add_executable(config_lint_tests ${PROJECT_SOURCE_DIR}/tests/config_lint_test.cpp)
+target_link_libraries(config_lint_tests PRIVATE tw_server tw_sim_process GTest::gtest_main
+  tw_warnings)
+tw_register_gtests(config_lint_tests)
+
 # The pieces of the report's HTML page, and text from any input as tarnwick-sim shows it, called
 # directly.
 add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp

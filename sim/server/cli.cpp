@@ -5,6 +5,7 @@
 #include <array>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "sim/server/config_check.h"
 #include "sim/server/config_lint.h"
@@ -102,15 +103,18 @@ int RunCommandLine(int argc, char** argv) {
     return std::string(kProgram) + ": " + error.what() + "\n";
   });
 
-  CLI::App* check = app.add_subcommand(
-      "check", "Judge a config.json as the plugin does (the code tw.reload runs), then lint it");
-  std::string config_file;
+  CLI::App* check = app.add_subcommand("check",
+                                       "Judge a config.json (or several) as the plugin does (the "
+                                       "code tw.reload runs), then lint it");
+  std::vector<std::string> config_files;
   bool strict = false;
-  check->add_option("CONFIG", config_file, "The config.json to check")->required();
+  check
+      ->add_option("CONFIG", config_files, "The config.json files to check; - reads standard input")
+      ->required();
   check->add_flag("--strict", strict, "Exit 1 on any warning, too");
   check->footer(
-      "Exit status: 0 accepted (warnings are printed), 1 the plugin would refuse it (or a "
-      "warning under --strict), 2 bad command line or unreadable file.\n" +
+      "Exit status, the worst over all files: 0 accepted (warnings are printed), 1 the plugin "
+      "would refuse it (or a warning under --strict), 2 bad command line or unreadable file.\n" +
       std::string(kMore));
 
   CLI::App* run = app.add_subcommand(
@@ -138,7 +142,9 @@ int RunCommandLine(int argc, char** argv) {
     return kUsageError;
   }
 
-  if (check->parsed()) return RunCheckCommand(config_file, strict, std::cout, std::cerr);
+  if (check->parsed()) {
+    return RunCheckCommand(config_files, strict, std::cin, std::cout, std::cerr);
+  }
   if (run->parsed()) {
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);
     return RunCommand(run_arguments);

@@ -1,12 +1,18 @@
 #include "sim/server/config_check.h"
 
+#include <algorithm>
 #include <exception>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <system_error>
 
 #include "sim/server/config_lint.h"
 #include "sim/server/input_file.h"
+#include "sim/server/scenario.h"
 #include "src/core/config_rules.h"
 
 namespace sim::server {
@@ -15,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Verdict = ConfigCheck::Verdict;
+
+// The JSON library's error for a number beyond its range ("number overflow parsing '1e400'").
+constexpr int kJsonNumberOverflow = 406;
 
 // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." as
 // "(line 3, column 5): syntax error ...".
@@ -31,19 +40,43 @@ std::string Plural(std::size_t n, const char* one) {
   return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }
 
-}  // namespace
+// Standard input whole, within the size and nesting limits of a config file; none, with the
+// reason in `unreadable`, otherwise.
+std::optional<std::string> ReadStandardInput(std::istream& in, std::string& unreadable) {
+  std::string text;
+  std::vector<char> buffer(64 * 1024);
+  while (text.size() <= kMaxInputBytes && in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  const std::string cannot = "cannot read standard input: ";
+  if (in.bad()) {
+    unreadable = cannot + "reading it failed";
+  } else if (text.size() > kMaxInputBytes) {
+    unreadable = cannot + "it holds more than the " + std::to_string(kMaxInputBytes >> 20) +
+                 " MiB tarnwick-sim reads from a config file";
+  } else if (const auto fault = FindNestingFault(text)) {
+    unreadable = cannot + "it is " + *fault + "; " + NestingLimit();
+  }
+  if (!unreadable.empty()) return std::nullopt;
+  return text;
+}
 
-ConfigCheck CheckConfigFile(const fs::path& path) {
+// The plugin's verdict on a text, which `read` reads as the plugin does, then the lints: of the
+// text itself when it is at hand, and of the document.
+ConfigCheck Judge(const std::optional<std::string_view>& text,
+                  const std::function<nlohmann::json()>& read,
+                  const std::vector<std::string>& known_classes) {
   ConfigCheck check;
-  std::error_code ignored;
-  if (!fs::exists(path, ignored)) return check;
   nlohmann::json document;
   try {
-    document = tarnwick::ParseConfigFile(path.string());
-  } catch (const nlohmann::json::parse_error& error) {
+    document = read();
+  } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number too large
     check.verdict = Verdict::kRefused;
     check.not_json = true;
+    check.number_too_large = error.id == kJsonNumberOverflow;
     check.reason = error.what();
+    if (text) check.hint = LintConfigText(*text).hint;
     return check;
   } catch (const std::exception& error) {
     check.verdict = Verdict::kUnreadable;
@@ -57,8 +90,56 @@ ConfigCheck CheckConfigFile(const fs::path& path) {
   } catch (const std::exception& error) {
     check.reason = error.what();
   }
-  check.warnings = LintConfig(document);
+  if (text) check.warnings = LintConfigText(*text).warnings;
+  for (std::string& warning : LintConfig(document, known_classes)) {
+    check.warnings.push_back(std::move(warning));
+  }
   return check;
+}
+
+}  // namespace
+
+std::vector<std::string> ClassesKnownTo(const Scenario& scenario) {
+  std::vector<std::string> classes = DefaultPopulateClasses();
+  const auto add = [&classes](const std::string& path) {
+    if (std::find(classes.begin(), classes.end(), path) == classes.end()) classes.push_back(path);
+  };
+  for (const Event& event : scenario.events) {
+    if (const auto* spawn = std::get_if<SpawnAction>(&event.action); spawn && spawn->class_path) {
+      add(*spawn->class_path);
+    } else if (const auto* populate = std::get_if<PopulateAction>(&event.action)) {
+      for (const std::string& path : populate->classes) add(path);
+    }
+  }
+  return classes;
+}
+
+ConfigCheck CheckConfigFile(const fs::path& path) {
+  return CheckConfigFile(path, DefaultPopulateClasses());
+}
+
+ConfigCheck CheckConfigFile(const fs::path& path, const std::vector<std::string>& known_classes) {
+  std::error_code ignored;
+  if (!fs::exists(path, ignored)) return ConfigCheck{};
+  // The text for the lint, read as tarnwick-sim reads any file: only a regular one, up to its
+  // size limit. What the plugin makes of the file is its own reader's business either way.
+  std::optional<std::string> text;
+  try {
+    text = ReadInputFile(path, "config file");
+  } catch (const InputError&) {
+  }
+  return Judge(
+      text, [&path] { return tarnwick::ParseConfigFile(path.string()); }, known_classes);
+}
+
+ConfigCheck CheckConfigText(std::string_view text, const std::vector<std::string>& known_classes) {
+  return Judge(
+      text,
+      [text] {
+        std::istringstream in{std::string(text)};
+        return tarnwick::ParseConfigStream(in);
+      },
+      known_classes);
 }
 
 const char* VerdictName(Verdict verdict) {
@@ -81,9 +162,16 @@ std::string LoadBlocker(const ConfigCheck& check) {
       return "config.json is missing (the plugin needs ArkApi/Plugins/Tarnwick/config.json to "
              "start)";
     case Verdict::kUnreadable:
-      return "config.json cannot be opened (is it a folder, or not readable?)";
-    case Verdict::kRefused:
-      return check.not_json ? "config.json is not valid JSON " + WhereAndWhat(check.reason) : "";
+      return "config.json cannot be opened (is it a folder, not a regular file, or not "
+             "readable?)";
+    case Verdict::kRefused: {
+      if (!check.not_json) return "";
+      const std::string what = check.number_too_large
+                                   ? "config.json holds a number too large to read"
+                                   : "config.json is not valid JSON";
+      if (check.hint) return what + " (" + PlaceText(check.hint->at) + "): " + check.hint->what;
+      return what + " " + WhereAndWhat(check.reason);
+    }
     case Verdict::kAccepted:
       return "";
   }
@@ -138,31 +226,50 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
   }
 }
 
-int RunCheckCommand(const fs::path& file, bool strict, std::ostream& out, std::ostream& err) {
-  try {
-    ReadConfigInput(file);  // only a regular file, within the size and nesting limits
-  } catch (const InputError& error) {
-    err << "tarnwick-sim: " << error.what() << "\n";
-    return 2;
+int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
+                    std::ostream& out, std::ostream& err) {
+  constexpr const char* kStandardInput = "(standard input)";
+  int worst = 0;
+  bool read_input = false;
+  for (const std::string& file : files) {
+    ConfigCheck check;
+    std::string name = file;
+    std::string unreadable;
+    if (file == "-") {
+      name = kStandardInput;
+      if (read_input) {
+        unreadable = "cannot read standard input: it was read already (give - once)";
+      } else {
+        read_input = true;
+        std::optional<std::string> text = ReadStandardInput(in, unreadable);
+        if (text) check = CheckConfigText(*text, DefaultPopulateClasses());
+      }
+    } else {
+      try {
+        ReadConfigInput(file);  // only a regular file, within the size and nesting limits
+        check = CheckConfigFile(file);
+        if (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable) {
+          unreadable = "cannot read the config file " + file + ": it cannot be opened";
+        }
+      } catch (const InputError& error) {
+        unreadable = error.what();
+      }
+    }
+    if (!unreadable.empty()) {
+      err << "tarnwick-sim: " << unreadable << "\n";
+      worst = std::max(worst, 2);
+      continue;
+    }
+    out << name << ":\n";
+    PrintConfigCheck(check, out, "  ");
+    if (check.verdict == Verdict::kRefused) {
+      worst = std::max(worst, 1);
+    } else if (strict && !check.warnings.empty()) {
+      out << "  --strict: a warning counts as a failure\n";
+      worst = std::max(worst, 1);
+    }
   }
-  const ConfigCheck check = CheckConfigFile(file);
-  if (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable) {
-    std::error_code ignored;
-    err << "tarnwick-sim: cannot read " << file.string() << ": "
-        << (check.verdict == Verdict::kMissing ? "no such file"
-            : fs::is_directory(file, ignored)  ? "it is a folder"
-                                               : "it cannot be opened")
-        << "\n";
-    return 2;
-  }
-  out << file.string() << ":\n";
-  PrintConfigCheck(check, out, "  ");
-  if (check.verdict == Verdict::kRefused) return 1;
-  if (strict && !check.warnings.empty()) {
-    out << "  --strict: a warning counts as a failure\n";
-    return 1;
-  }
-  return 0;
+  return worst;
 }
 
 }  // namespace sim::server

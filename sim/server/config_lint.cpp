@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "sim/server/ignore_dinos_lint.h"
 #include "sim/server/scenario.h"
 #include "sim/server/widen.h"
 #include "src/core/config.h"
@@ -138,57 +139,26 @@ void LintKeys(const json& object, bool in_group, std::vector<std::string>& out) 
 
 // ---- IgnoreDinos -------------------------------------------------------------------------------
 
-constexpr std::string_view kBlanks = " \t\r\n";
+// Where to find the exact path when no corrected string can be derived from the entry.
+constexpr const char* kCopyThePath =
+    "copy the exact path from the \"Creatures per class\" table of tarnwick-sim run (or its "
+    "page, run --html), with a scenario that spawns the creature";
 
-struct EntryFaults {
-  std::vector<std::string> faults;
-  std::optional<std::string> corrected;  // none: nothing to build a corrected path from
-};
-
-EntryFaults ExamineEntry(std::string_view entry) {
-  EntryFaults result;
-  std::string_view text = entry;
-  text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-  text.remove_suffix(text.size() - (text.find_last_not_of(kBlanks) + 1));
-  if (text.size() != entry.size()) result.faults.push_back("has blanks before or after the path");
-
-  // A word and a quote before the path (Blueprint', blueprint', BlueprintGeneratedClass', ...)
-  // is a wrapper; the plugin's own is exactly "Blueprint'" and a closing "'".
-  constexpr std::string_view kOpen = "Blueprint'";
-  std::string_view inner = text;
-  const auto quote = text.find('\'');
-  if (quote != std::string_view::npos && quote < text.find('/')) inner.remove_prefix(quote + 1);
-  const bool closed = !inner.empty() && inner.back() == '\'';
-  if (closed) inner.remove_suffix(1);
-  if (!(text.substr(0, kOpen.size()) == kOpen && closed && inner.size() + 11 == text.size())) {
-    result.faults.push_back("is not of the form Blueprint'...'");
-  }
-  const bool names_class = inner.size() >= 2 && inner.substr(inner.size() - 2) == "_C";
-  if (names_class) {
-    result.faults.push_back(
-        "ends in _C (the class's own name; the plugin drops the last two characters of the class "
-        "path)");
-  }
-  if (!result.faults.empty() && !inner.empty() && inner.front() == '/') {
-    // The path between the quotes is the class path without its last two characters, "_C".
-    result.corrected = BlueprintPathFor(std::string(inner) + (names_class ? "" : "_C"));
-  }
-  return result;
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
+std::string JoinedFaults(const std::vector<std::string>& faults) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const std::string& fault : faults) text += (text.empty() ? "" : ", ") + fault;
   return text;
 }
 
-void LintIgnoreDinos(const json& document, std::vector<std::string>& out) {
+void LintIgnoreDinos(const json& document, const std::vector<std::string>& known_classes,
+                     std::vector<std::string>& out) {
   const auto list = document.find(Keys::kIgnoreDinos);
   if (list == document.end() || !list->is_array()) return;
   std::map<std::string, std::size_t> first_at;
   for (std::size_t i = 0; i < list->size(); ++i) {
     if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
   }
+  std::map<std::string, std::size_t> offered_for;  // a corrected string, and the entry it mends
   for (std::size_t i = 0; i < list->size(); ++i) {
     if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
     const std::string entry = (*list)[i].get<std::string>();
@@ -198,20 +168,24 @@ void LintIgnoreDinos(const json& document, std::vector<std::string>& out) {
                     "]; remove one of them");
       continue;
     }
-    const EntryFaults found = ExamineEntry(entry);
-    if (found.faults.empty()) continue;
-    std::string warning = where + ": " + Joined(found.faults);
+    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known_classes);
+    if (advice.faults.empty()) continue;
+    std::string warning = where + ": " + JoinedFaults(advice.faults);
     if (entry.empty()) {
       warning += "; it matches only a creature without a class, never a creature type: remove it";
-    } else if (!found.corrected) {
-      warning += "; it never matches: write the whole blueprint path, e.g. " +
-                 BlueprintPathFor(DefaultPopulateClasses().front()) +
-                 " (tarnwick-sim run shows the path of every class it spawns)";
-    } else if (const auto same = first_at.find(*found.corrected); same != first_at.end()) {
+    } else if (!advice.corrected) {
+      warning += std::string("; it never matches: ") + kCopyThePath;
+    } else if (const auto same = first_at.find(*advice.corrected); same != first_at.end()) {
       warning += "; it never matches, and IgnoreDinos[" + std::to_string(same->second) +
                  "] already holds the right path: remove this entry";
+    } else if (const auto mended = offered_for.find(*advice.corrected);
+               mended != offered_for.end()) {
+      warning += "; it never matches, and it means the same creature as IgnoreDinos[" +
+                 std::to_string(mended->second) + "]: mend that one to " + *advice.corrected +
+                 " and remove this entry";
     } else {
-      warning += "; it never matches: write " + *found.corrected;
+      offered_for.emplace(*advice.corrected, i);
+      warning += "; it never matches: write " + *advice.corrected;
     }
     out.push_back(warning);
   }
@@ -239,11 +213,37 @@ std::string AsWritten(const json& value, double read) {
   return value.dump() + (differs ? " (read as " + Text(read) + ")" : "");
 }
 
+constexpr std::int32_t kSecondsInDay = 86400;
+
+// A delay of more than a day in days, or in years from a year on: "2.5 days", "31.7 years".
+std::string Duration(std::int32_t seconds) {
+  const double days = seconds / static_cast<double>(kSecondsInDay);
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(1);
+  if (days < 365.0) {
+    text << days << " days";
+  } else {
+    text << days / 365.25 << " years";
+  }
+  return text.str();
+}
+
 void LintInterval(const json& document, std::vector<std::string>& out) {
   LintWholeNumber(document, nullptr, Keys::kIntervalToKill, Defaults::kIntervalToKill, out);
   const auto it = document.find(Keys::kIntervalToKill);
   const auto read = PluginRead(document, nullptr, Keys::kIntervalToKill, Defaults::kIntervalToKill);
-  if (it == document.end() || !read || *read > 0) return;
+  if (it == document.end() || !read) return;
+  if (*read > kSecondsInDay) {
+    out.push_back(std::string(Keys::kIntervalToKill) + ": " + Text(*read) + " seconds is " +
+                  Duration(*read) +
+                  ": each creature's check comes that long after it begins play, when a wild baby "
+                  "has long grown up, so in practice nothing is culled; write the delay in "
+                  "seconds, e.g. " +
+                  Text(Defaults::kIntervalToKill) + " (5 minutes)");
+    return;
+  }
+  if (*read > 0) return;
   out.push_back(
       std::string(Keys::kIntervalToKill) + ": " + AsWritten(*it, *read) +
       " makes every creature's check due at once: each wild baby is culled at the next "
@@ -324,12 +324,17 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> LintConfig(const json& document) {
+  return LintConfig(document, DefaultPopulateClasses());
+}
+
+std::vector<std::string> LintConfig(const json& document,
+                                    const std::vector<std::string>& known_classes) {
   std::vector<std::string> warnings;
   if (!document.is_object()) return warnings;
   LintKeys(document, false, warnings);
   const auto group = document.find(Keys::kDroppedEggs);
   if (group != document.end() && group->is_object()) LintKeys(*group, true, warnings);
-  LintIgnoreDinos(document, warnings);
+  LintIgnoreDinos(document, known_classes, warnings);
   LintInterval(document, warnings);
   LintGate(document, warnings);
   return warnings;

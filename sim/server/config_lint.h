@@ -14,10 +14,14 @@ namespace sim::server {
 
 // One warning per mistake, each naming the key or entry and saying what to write instead:
 // unknown keys (with the key most likely meant), IgnoreDinos entries that can never equal a
-// blueprint path, an IntervalToKill of 0 or less or with a fraction, a MaxDroppedEggsNearby with a
-// fraction, and a mating gate switched on but off in effect or refusing every mating. Values the
-// plugin would refuse outright are left to its own checks and not warned about again. Empty for a
-// document that is not an object.
+// blueprint path of the game's form (with the corrected string where it can be derived, from the
+// entry or from `known_classes`), an IntervalToKill of 0 or less, of more than a day or with a
+// fraction, a MaxDroppedEggsNearby with a fraction, and a mating gate switched on but off in
+// effect or refusing every mating. Values the plugin would refuse outright are left to its own
+// checks and not warned about again. Empty for a document that is not an object.
+std::vector<std::string> LintConfig(const nlohmann::json& document,
+                                    const std::vector<std::string>& known_classes);
+// The same, knowing the default population's classes.
 std::vector<std::string> LintConfig(const nlohmann::json& document);
 
 // The blueprint path the plugin builds for a creature of the class `class_path` (UTF-8), as its

@@ -195,7 +195,7 @@ class Runner : public ScenarioStage {
     record.at = now_;
     record.origin = origin;
     record.text = FileText(folder_.config_path());
-    record.check = CheckConfigFile(folder_.config_path());
+    record.check = CheckConfigFile(folder_.config_path(), ClassesKnownTo(scenario_));
     report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
                            " (see Config files)");
     report_.configs.push_back(std::move(record));

@@ -110,8 +110,12 @@ json ParseConfigFile(const std::string& path) {
   if (file.outcome != platform::OpenedFile::Outcome::kOpened) {
     throw std::runtime_error("Can't open config.json");
   }
+  return ParseConfigStream(*file.stream);
+}
+
+json ParseConfigStream(std::istream& in) {
   json document;
-  *file.stream >> document;  // one JSON value; text after it is never read
+  in >> document;  // one JSON value; text after it is never read
   return document;
 }
 

@@ -4,6 +4,7 @@
 #ifndef TARNWICK_SRC_CORE_CONFIG_RULES_H_
 #define TARNWICK_SRC_CORE_CONFIG_RULES_H_
 
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,10 @@ namespace tarnwick {
 // the read never blocks), the JSON library's parse_error when the text is not JSON, and
 // std::system_error when reading the opened file fails.
 nlohmann::json ParseConfigFile(const std::string& path);
+
+// Reads one JSON value from `in`, as ParseConfigFile does from the file it opened: the same
+// reader, the same errors, text after the value never read.
+nlohmann::json ParseConfigStream(std::istream& in);
 
 // Every value of `document` that a typed read of the plugin would refuse, or that lies outside
 // the range of the type it is read as, one message each, in the order the settings are listed
