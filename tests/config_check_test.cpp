@@ -293,6 +293,12 @@ const CheckCase kTextCases[] = {
      1,
      {"IntervalToKill: 1000000000 seconds is 31.7 years", "in practice nothing is culled"}},
     {"IntervalTwoDays", R"({"IntervalToKill": 172800})", 0, 1, {"172800 seconds is 2.0 days"}},
+    {"IntervalTwoDaysAnyAge",
+     R"({"IntervalToKill": 172800, "KillEvenIfAdultDino": true})",
+     0,
+     1,
+     {"2.0 days: each creature's check comes that long after it begins play, so only a creature "
+      "still wild that long after it began play is culled"}},
     {"IntervalOneDay", R"({"IntervalToKill": 86400})", 0, 0, {"no warnings"}},
     // Not read at all.
     {"Comment",

@@ -235,12 +235,14 @@ void LintInterval(const json& document, std::vector<std::string>& out) {
   const auto read = PluginRead(document, nullptr, Keys::kIntervalToKill, Defaults::kIntervalToKill);
   if (it == document.end() || !read) return;
   if (*read > kSecondsInDay) {
-    out.push_back(std::string(Keys::kIntervalToKill) + ": " + Text(*read) + " seconds is " +
-                  Duration(*read) +
-                  ": each creature's check comes that long after it begins play, when a wild baby "
-                  "has long grown up, so in practice nothing is culled; write the delay in "
-                  "seconds, e.g. " +
-                  Text(Defaults::kIntervalToKill) + " (5 minutes)");
+    const auto adults = PluginRead(document, nullptr, Keys::kKillEvenIfAdultDino, false);
+    const std::string effect =
+        adults && *adults ? "so only a creature still wild that long after it began play is culled"
+                          : "when a wild baby has long grown up, so in practice nothing is culled";
+    out.push_back(
+        std::string(Keys::kIntervalToKill) + ": " + Text(*read) + " seconds is " + Duration(*read) +
+        ": each creature's check comes that long after it begins play, " + effect +
+        "; write the delay in seconds, e.g. " + Text(Defaults::kIntervalToKill) + " (5 minutes)");
     return;
   }
   if (*read > 0) return;
