@@ -236,6 +236,25 @@ TEST_P(HostileInputTest, RefusedWithExitStatusAndSentence) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileInputTest, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A config file that is not UTF-8 shows the same U+FFFD in the report and in the page (and no
+// raw byte of it in either).
+TEST(HostileOutput, ReportAndPageShowTheSameReplacement) {
+  Scratch scratch;
+  const fs::path report = scratch.path() / "report.json";
+  const fs::path page = scratch.path() / "page.html";
+  const Outcome outcome =
+      RunSim({"run", WriteFile(scratch, "s.json", kOneSecond), "--config",
+              WriteFile(scratch, "latin1.json", "{\"IgnoreDinos\": [\"caf\xE9\"]}"), "--report",
+              report.string(), "--html", page.string()},
+             scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 3) << outcome.output;
+  const std::string report_text = tw_test::ReadFile(report);
+  const std::string page_text = tw_test::ReadFile(page);
+  EXPECT_TRUE(Contains(report_text, "caf\xEF\xBF\xBD")) << report_text;
+  EXPECT_TRUE(Contains(page_text, "caf\xEF\xBF\xBD"));
+  EXPECT_FALSE(Contains(report_text + page_text, "caf\xE9"));
+}
+
 // A summary that cannot be written (a full disk) fails the run instead of exiting 0.
 TEST(HostileOutput, SummaryThatCannotBeWrittenFailsTheRun) {
   const auto full = tw_test::FullDevice();

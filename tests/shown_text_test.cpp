@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"Latin1", "caf\xE9!", "caf" + kFffd + "!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ValidUtf8 replaces what is not UTF-8 as ShownText does, and leaves every control as it is.
+TEST(ShownText, ValidUtf8ReplacesOnlyWhatIsNotUtf8) {
+  EXPECT_EQ(sim::server::ValidUtf8("caf\xE9\x1b[1m\r\xE2\x80\xAE\xED\xA0\x80"),
+            "caf" + kFffd + "\x1b[1m\r\xE2\x80\xAE" + kFffd + kFffd + kFffd);
+}
+
 // A stream under ShownOutput shows its text escaped, holds a cut sequence until the rest comes,
 // and gets its own buffer back afterwards.
 TEST(ShownOutput, FiltersAStreamAndPutsItsBufferBack) {

@@ -13,6 +13,7 @@
 #include "sim/server/report.h"
 #include "sim/server/scenario.h"
 #include "sim/server/scenario_runner.h"
+#include "sim/server/shown_text.h"
 
 namespace sim::server {
 
@@ -30,6 +31,23 @@ bool WriteOutput(const std::filesystem::path& path, const std::string& text, con
   std::cout << static_cast<char>(std::toupper(static_cast<unsigned char>(what[0]))) << what + 1
             << " written to " << path.string() << "\n";
   return true;
+}
+
+// `value` with every string and key in ValidUtf8's form. The report nests a few levels of its
+// own making; the texts from the input are its strings and keys.
+nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
+  if (value.is_string()) return ValidUtf8(value.get_ref<const std::string&>());
+  if (value.is_array()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& element : value) out.push_back(WithValidUtf8(element));
+    return out;
+  }
+  if (value.is_object()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [key, member] : value.items()) out[ValidUtf8(key)] = WithValidUtf8(member);
+    return out;
+  }
+  return value;
 }
 
 // Everything the run printed on standard output reached it (a full disk, a closed pipe: the
@@ -79,10 +97,10 @@ int RunCommand(const RunArguments& arguments) {
   PrintSummary(report, std::cout);
   bool written = true;
   if (arguments.report || arguments.html) {
-    const nlohmann::ordered_json json = ReportToJson(report);
+    // Text the run met that is not UTF-8 (a config file in another encoding) gets U+FFFD in place
+    // of the bytes that are not, once, for the report and the page alike; the rest is not lost.
+    const nlohmann::ordered_json json = WithValidUtf8(ReportToJson(report));
     if (arguments.report) {
-      // Text the run met that is not UTF-8 (a config file in another encoding) is written with
-      // U+FFFD in place of the bytes that are not, so the rest of the report is not lost.
       const std::string text =
           json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
       written = WriteOutput(*arguments.report, text, "report") && written;

@@ -59,7 +59,20 @@ std::string ShownText(std::string_view text) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  ShownTextFilter filter(/*escape_controls=*/false);
+  filter.Feed(text, out);
+  filter.Finish(out);
+  return out;
+}
+
 void ShownTextFilter::Emit(char32_t code_point, std::string_view bytes, std::string& out) {
+  if (!escape_controls_) {
+    out += bytes;
+    return;
+  }
   if (carriage_return_) {
     carriage_return_ = false;
     if (code_point == '\n') {

@@ -21,10 +21,18 @@ namespace sim::server {
 // U+FFFD.
 std::string ShownText(std::string_view text);
 
-// ShownText over text that comes in pieces: a sequence cut between two pieces is held back until
-// the rest comes, so the result is the same however the text is cut.
+// `text` with each maximal ill-formed part of its UTF-8 as one U+FFFD, and nothing else changed:
+// what the JSON report and the page both hold of a text that is not UTF-8 (a config file saved
+// in Latin-1), so the two always show the same.
+std::string ValidUtf8(std::string_view text);
+
+// ShownText (or ValidUtf8) over text that comes in pieces: a sequence cut between two pieces is
+// held back until the rest comes, so the result is the same however the text is cut.
 class ShownTextFilter {
  public:
+  // `escape_controls` false: ValidUtf8's form.
+  explicit ShownTextFilter(bool escape_controls = true) : escape_controls_(escape_controls) {}
+
   // Appends the shown form of `bytes` to `out`, holding back an unfinished sequence at its end.
   void Feed(std::string_view bytes, std::string& out);
   // Appends what is held back, as U+FFFD for an unfinished UTF-8 sequence.
@@ -33,6 +41,7 @@ class ShownTextFilter {
  private:
   void Emit(char32_t code_point, std::string_view bytes, std::string& out);
 
+  bool escape_controls_;
   std::string pending_;           // the bytes of an unfinished UTF-8 sequence
   std::size_t needed_ = 0;        // how many bytes that sequence has in all
   char32_t code_point_ = 0;       // its value so far
