@@ -158,6 +158,7 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
   for (std::size_t i = 0; i < list->size(); ++i) {
     if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
   }
+  const KnownClasses known(known_classes);
   std::map<std::string, std::size_t> offered_for;  // a corrected string, and the entry it mends
   for (std::size_t i = 0; i < list->size(); ++i) {
     if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
@@ -168,7 +169,7 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
                     "]; remove one of them");
       continue;
     }
-    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known_classes);
+    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known);
     if (advice.faults.empty()) continue;
     std::string warning = where + ": " + JoinedFaults(advice.faults);
     if (entry.empty()) {

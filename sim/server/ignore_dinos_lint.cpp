@@ -78,49 +78,29 @@ std::string Named(char16_t c) {
   return ToUtf8(UnitsView(&c, 1)) + (c < 0x80 ? "" : code);
 }
 
-// ---- the classes the simulator knows -----------------------------------------------------------
-
-struct KnownClass {
-  std::string path;       // the class path, UTF-8
-  std::string blueprint;  // its blueprint path, as the plugin builds it
-  Units asset;            // "Rex_Character_BP"
-  Units folder;           // the folder it lies in: "Rex"
-};
-
-std::vector<KnownClass> GameClassesOf(const std::vector<std::string>& known_classes) {
-  std::vector<KnownClass> classes;
-  for (const std::string& path : known_classes) {
-    if (!IsGameClassPath(path)) continue;
-    const Units units = Utf8ToUtf16(path);
-    const std::size_t slash = units.rfind(u'/');
-    const std::size_t dot = units.find(u'.', slash);
-    const std::size_t folder_slash = units.rfind(u'/', slash - 1);
-    classes.push_back({path, BlueprintPathFor(path), units.substr(slash + 1, dot - slash - 1),
-                       units.substr(folder_slash + 1, slash - folder_slash - 1)});
-  }
-  return classes;
-}
-
 // ---- the rule ----------------------------------------------------------------------------------
+
+// ASCII letters in lower case: the only letters whose case the comparisons here ignore.
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
 
 // The entry's judgement when it has the plugin's form: clean when it matches a known class or
 // has the game's form and differs from no known class only in letter case; none when it does
 // not have the form at all.
 std::optional<IgnoreEntryAdvice> JudgeWellFormed(std::string_view entry,
-                                                 const std::vector<std::string>& known_classes,
-                                                 const std::vector<KnownClass>& game_classes) {
-  for (const std::string& path : known_classes) {
-    if (BlueprintPathFor(path) == entry) return IgnoreEntryAdvice{};
-  }
+                                                 const KnownClasses& known) {
+  if (known.Matches(entry)) return IgnoreEntryAdvice{};
   const std::optional<std::string> class_path = GameClassOf(entry);
   if (!class_path) return std::nullopt;
-  const Units units = Utf8ToUtf16(*class_path);
-  for (const KnownClass& known : game_classes) {
-    if (SameFolded(Utf8ToUtf16(known.path), units)) {
-      return IgnoreEntryAdvice{{"its letter case differs from the game's class " + known.path +
-                                " (the game's paths keep their capitals)"},
-                               known.blueprint};
-    }
+  if (const std::string* same = known.SameIgnoringCase(*class_path); same && *same != *class_path) {
+    return IgnoreEntryAdvice{{"its letter case differs from the game's class " + *same +
+                              " (the game's paths keep their capitals)"},
+                             BlueprintPathFor(*same)};
   }
   return IgnoreEntryAdvice{};
 }
@@ -321,10 +301,10 @@ MendedPath JudgePath(Units path, std::vector<std::string>& faults) {
   return mended;
 }
 
-// A known class the entry names without its path: by the asset's name (with or without _C or
-// the .Asset part) or the folder it lies in, ignoring letter case. None unless exactly one fits.
-std::optional<KnownClass> NamedClass(UnitsView entry, const std::vector<KnownClass>& classes) {
-  std::optional<KnownClass> found;
+// A known class the entry names without its path, in one of its words; none unless exactly one
+// class fits.
+const std::string* NamedClass(UnitsView entry, const KnownClasses& known) {
+  const std::string* found = nullptr;
   std::size_t start = 0;
   while (start < entry.size()) {
     std::size_t stop =
@@ -338,14 +318,10 @@ std::optional<KnownClass> NamedClass(UnitsView entry, const std::vector<KnownCla
     while (!word.empty() && IsQuoteUnit(word.front())) word.remove_prefix(1);
     while (!word.empty() && IsQuoteUnit(word.back())) word.remove_suffix(1);
     if (word.empty()) continue;
-    for (const KnownClass& known : classes) {
-      const Units& a = known.asset;
-      for (const Units& form : {a, a + u"_C", known.folder, a + u'.' + a, a + u'.' + a + u"_C"}) {
-        if (!SameFolded(word, form)) continue;
-        if (found && found->path != known.path) return std::nullopt;
-        found = known;
-      }
-    }
+    const std::string* named = known.Named(ToUtf8(word));
+    if (!named) continue;
+    if (found && *found != *named) return nullptr;
+    found = named;
   }
   return found;
 }
@@ -387,10 +363,49 @@ std::optional<std::string> GameClassOf(std::string_view entry) {
   return class_path;
 }
 
+KnownClasses::KnownClasses(const std::vector<std::string>& class_paths) {
+  const auto add = [](std::unordered_map<std::string, std::string>& index, const std::string& key,
+                      const std::string& path) {
+    const auto [at, added] = index.emplace(Folded(key), path);
+    if (!added && at->second != path) at->second.clear();  // two classes fold alike
+  };
+  for (const std::string& path : class_paths) {
+    blueprints_.insert(BlueprintPathFor(path));
+    if (!IsGameClassPath(path)) continue;
+    add(by_path_, path, path);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.find('.', slash);
+    const std::size_t folder_slash = path.rfind('/', slash - 1);
+    const std::string asset = path.substr(slash + 1, dot - slash - 1);
+    for (const std::string& name :
+         {asset, asset + "_C", asset + "." + asset, asset + "." + asset + "_C",
+          path.substr(folder_slash + 1, slash - folder_slash - 1)}) {
+      add(by_name_, name, path);
+    }
+  }
+}
+
+bool KnownClasses::Matches(std::string_view entry) const {
+  return blueprints_.count(std::string(entry)) > 0;
+}
+
+const std::string* KnownClasses::SameIgnoringCase(std::string_view class_path) const {
+  const auto it = by_path_.find(Folded(class_path));
+  return it == by_path_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+const std::string* KnownClasses::Named(std::string_view name) const {
+  const auto it = by_name_.find(Folded(name));
+  return it == by_name_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
 IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
                                      const std::vector<std::string>& known_classes) {
-  const std::vector<KnownClass> classes = GameClassesOf(known_classes);
-  if (auto judged = JudgeWellFormed(entry, known_classes, classes)) return *judged;
+  return ExamineIgnoreEntry(entry, KnownClasses(known_classes));
+}
+
+IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses& known) {
+  if (auto judged = JudgeWellFormed(entry, known)) return *judged;
 
   IgnoreEntryAdvice advice;
   const Units units = Utf8ToUtf16(entry);
@@ -403,15 +418,12 @@ IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
     JudgeWrapper(*parts, advice.faults);
     const MendedPath mended = JudgePath(parts->path, advice.faults);
     const std::string class_path = ToUtf8(mended.path) + "_C";
-    const auto same = std::find_if(classes.begin(), classes.end(), [&](const KnownClass& known) {
-      return SameFolded(Utf8ToUtf16(known.path), Utf8ToUtf16(class_path));
-    });
-    if (same != classes.end()) {
-      if (same->path.substr(kGameRoot.size()) != class_path.substr(kGameRoot.size())) {
-        advice.faults.push_back("its letter case differs from the game's class " + same->path +
+    if (const std::string* same = known.SameIgnoringCase(class_path)) {
+      if (same->substr(kGameRoot.size()) != class_path.substr(kGameRoot.size())) {
+        advice.faults.push_back("its letter case differs from the game's class " + *same +
                                 " (the game's paths keep their capitals)");
       }
-      candidate = same->blueprint;
+      candidate = BlueprintPathFor(*same);
     } else if (mended.derivable && !mended.capitals_lost) {
       candidate = BlueprintPathFor(class_path);
     }
@@ -427,16 +439,14 @@ IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
                                   : "names " + ToUtf8(text) +
                                         " without the whole path under /Game/");
     }
-    if (const std::optional<KnownClass> named = NamedClass(text, classes)) {
-      candidate = named->blueprint;
-    }
+    if (const std::string* named = NamedClass(text, known)) candidate = BlueprintPathFor(*named);
   }
   if (advice.faults.empty()) {
     advice.faults.push_back("is not of the form Blueprint'/Game/<folders>/<Asset>.<Asset>'");
   }
   // Offered only if it passes this very judgement.
   if (candidate && candidate != entry) {
-    const auto again = JudgeWellFormed(*candidate, known_classes, classes);
+    const auto again = JudgeWellFormed(*candidate, known);
     if (again && again->faults.empty()) advice.corrected = candidate;
   }
   return advice;

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sim::server {
@@ -33,10 +35,33 @@ struct IgnoreEntryAdvice {
   std::optional<std::string> corrected;
 };
 
-// Judges one entry. `known_classes` are class paths of creatures the simulator knows (its
-// default population and the scenario's classes): an entry equal to the blueprint path of one of
-// them matches it; an entry that differs from one only in letter case is corrected to it, and a
-// bare class or asset name ("Rex_Character_BP_C") is completed from them.
+// The class paths of creatures the simulator knows (its default population, a scenario's
+// classes), indexed once for the judgement of many entries.
+class KnownClasses {
+ public:
+  explicit KnownClasses(const std::vector<std::string>& class_paths);
+
+  // True when `entry` is the blueprint path of a known class, whatever its form.
+  bool Matches(std::string_view entry) const;
+  // The known class of the game's form that equals `class_path` in another letter case (or the
+  // same); none when there is none, or more than one.
+  const std::string* SameIgnoringCase(std::string_view class_path) const;
+  // The known class of the game's form that `name` stands for, in any letter case: its asset's
+  // name, with or without _C or the .Asset part, or the folder it lies in. None when no class or
+  // more than one fits.
+  const std::string* Named(std::string_view name) const;
+
+ private:
+  std::unordered_set<std::string> blueprints_;
+  // Letter case folded to the known class path; "" where two classes fold alike.
+  std::unordered_map<std::string, std::string> by_path_;
+  std::unordered_map<std::string, std::string> by_name_;
+};
+
+// Judges one entry. An entry equal to the blueprint path of a known class matches it; an entry
+// that differs from one only in letter case is corrected to it, and a bare class or asset name
+// ("Rex_Character_BP_C") is completed from them.
+IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses& known);
 IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
                                      const std::vector<std::string>& known_classes);
 
