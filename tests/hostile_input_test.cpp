@@ -255,8 +255,8 @@ TEST(HostileOutput, ReportAndPageShowTheSameReplacement) {
   EXPECT_FALSE(Contains(report_text + page_text, "caf\xE9"));
 }
 
-// A summary that cannot be written (a full disk) fails the run instead of exiting 0.
-TEST(HostileOutput, SummaryThatCannotBeWrittenFailsTheRun) {
+// Output that cannot be written (a full disk) fails the run, or the check, instead of exiting 0.
+TEST(HostileOutput, OutputThatCannotBeWrittenFails) {
   const auto full = tw_test::FullDevice();
   if (!full) GTEST_SKIP() << "this platform has no full device";
   Scratch scratch;
@@ -264,6 +264,11 @@ TEST(HostileOutput, SummaryThatCannotBeWrittenFailsTheRun) {
       tw_test::RunChild(tw_test::kSimBinary, {"run", WriteFile(scratch, "s.json", kOneSecond)},
                         tw_test::kSourceDir, *full);
   EXPECT_EQ(status, 1);
+  // The same for the check of a file the plugin accepts.
+  const int check = tw_test::RunChild(
+      tw_test::kSimBinary, {"check", WriteFile(scratch, "c.json", R"({"IntervalToKill": 5})")},
+      tw_test::kSourceDir, *full);
+  EXPECT_EQ(check, 1);
 }
 
 }  // namespace

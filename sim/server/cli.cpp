@@ -114,7 +114,8 @@ int RunCommandLine(int argc, char** argv) {
   check->add_flag("--strict", strict, "Exit 1 on any warning, too");
   check->footer(
       "Exit status, the worst over all files: 0 accepted (warnings are printed), 1 the plugin "
-      "would refuse it (or a warning under --strict), 2 bad command line or unreadable file.\n" +
+      "would refuse it (or a warning under --strict, or the output could not be written), 2 bad "
+      "command line or unreadable file.\n" +
       std::string(kMore));
 
   CLI::App* run = app.add_subcommand(
@@ -122,8 +123,9 @@ int RunCommandLine(int argc, char** argv) {
   RunArguments run_arguments;
   AddRunOptions(*run, run_arguments);
   run->footer(
-      "Exit status: 0 ran with the plugin loaded, 1 the server could not run, 2 bad command line, "
-      "malformed scenario or unreadable --config file, 3 the plugin did not load.\n" +
+      "Exit status: 0 ran with the plugin loaded, 1 the server could not run or the summary, "
+      "report or page could not be written, 2 bad command line, malformed scenario or unreadable "
+      "--config file, 3 the plugin did not load.\n" +
       std::string(kMore));
 
   CLI::App* serve = app.add_subcommand(
@@ -143,7 +145,9 @@ int RunCommandLine(int argc, char** argv) {
   }
 
   if (check->parsed()) {
-    return RunCheckCommand(config_files, strict, std::cin, std::cout, std::cerr);
+    const int status = RunCheckCommand(config_files, strict, std::cin, std::cout, std::cerr);
+    // A verdict that never reached its reader does not pass.
+    return StandardOutputWritten("the check") || status != 0 ? status : 1;
   }
   if (run->parsed()) {
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);

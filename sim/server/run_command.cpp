@@ -50,21 +50,19 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
   return value;
 }
 
-// Everything the run printed on standard output reached it (a full disk, a closed pipe: the
-// summary is lost, and the run must not say it went well); false, with a message, when not.
-bool SummaryWritten() {
+}  // namespace
+
+bool StandardOutputWritten(std::string_view what) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
   const int error = errno;
   if (std::cout && flushed && !std::ferror(stdout)) return true;
-  std::cerr << "tarnwick-sim: cannot write the summary to standard output"
+  std::cerr << "tarnwick-sim: cannot write " << what << " to standard output"
             << (error ? " (" + std::generic_category().message(error) + ")" : std::string())
             << "\n";
   return false;
 }
-
-}  // namespace
 
 int RunCommand(const RunArguments& arguments) {
   Scenario scenario;
@@ -108,7 +106,7 @@ int RunCommand(const RunArguments& arguments) {
     if (arguments.html)
       written = WriteOutput(*arguments.html, HtmlReport(json), "HTML page") && written;
   }
-  written = SummaryWritten() && written;
+  written = StandardOutputWritten("the summary") && written;
   if (!written) return 1;
   if (!report.plugin_loaded) {
     std::cerr << "tarnwick-sim: the plugin did not load: " << report.plugin_headline << "\n";

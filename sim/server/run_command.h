@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sim::server {
 
@@ -19,9 +20,13 @@ struct RunArguments {
 
 // Exit status: 0 the scenario ran with the plugin loaded; 1 the server could not run (no plugin
 // library, folder, report not written); 2 a malformed scenario or an unreadable --config file
-// (nothing ran); 3 the scenario ran but the plugin did not load. A report or page that cannot be
-// written is 1, after the other one was written.
+// (nothing ran); 3 the scenario ran but the plugin did not load. A summary, report or page that
+// cannot be written is 1, after the others were written.
 int RunCommand(const RunArguments& arguments);
+
+// Whether everything printed on standard output so far reached it (a full disk or a closed pipe
+// loses it); when not, says so on standard error, naming `what` was lost ("the summary").
+bool StandardOutputWritten(std::string_view what);
 
 }  // namespace sim::server
 
