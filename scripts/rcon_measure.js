@@ -11,10 +11,16 @@
 //            soon as the server closes its last
 //   cycles   resident memory of SERVER_PID after 1,000 and after N (default 100,000) sequential
 //            connect / login / "tw.reload" / close cycles
-//   guesses  wrong passwords from one address for N seconds (default 130): how many got an
-//            answer, and how many a minute
+//   guesses  wrong passwords for N seconds (default 130): how many got an answer, and how many
+//            a minute. Optional after N: ADDRESSES (default 1) and PARALLEL (default 1): PARALLEL
+//            loops guess at once, each connection from the next of ADDRESSES loopback addresses
+//            (127.0.0.1, 127.0.0.2, ...) in turn
+//   besieged the admin's login time (login and "tw.reload") while a guesser runs as in
+//            `guesses` with ADDRESSES and PARALLEL (default 16 and 16): 15 s of guessing first,
+//            then N (default 10) admin rounds one after the other; the guesses answered meanwhile
 //
-// Every connection goes to 127.0.0.1 only; every loop is bounded in count and time.
+// Every connection goes to 127.0.0.1 from a 127.0.x.y address; every loop is bounded in count
+// and time.
 
 'use strict';
 
@@ -24,11 +30,13 @@ const path = require('path');
 
 const { encodeFrame, splitFrames } = require(path.join(__dirname, '..', 'tests', 'e2e', 'rcon_frame'));
 
-const [portText, pidText, what, countText] = process.argv.slice(2);
+const [portText, pidText, what, countText, addressesText, parallelText] = process.argv.slice(2);
 const PORT = Number(portText);
 const PID = Number(pidText);
 const PASSWORD = process.env.TARNWICK_RCON_PASSWORD;
 const STEP_MS = 5000;
+// A guess or an admin's login may wait for its answer (the server delays logins after failures).
+const GUESS_MS = 60000;
 
 const frame = encodeFrame;
 
@@ -124,27 +132,106 @@ async function cycles(count) {
            rss_kib: marks, growth_after_1000_kib: marks[count] - marks[1000] };
 }
 
-async function guesses(seconds) {
+// One login with `password` from `localAddress`: 'answered' (a verdict came), 'unanswered' (the
+// server closed the connection without one) or 'timeout'; with the milliseconds it took.
+function login(password, localAddress, { thenReload = false } = {}) {
+  return new Promise((resolve) => {
+    const start = process.hrtime.bigint();
+    let buffer = Buffer.alloc(0);
+    let verdict = null;
+    const done = (outcome) => {
+      clearTimeout(timer);
+      socket.destroy();
+      resolve({ outcome, verdict, ms: Number(process.hrtime.bigint() - start) / 1e6 });
+    };
+    const request = thenReload ? loginAndReload : frame(5, 3, password);
+    const socket = net.connect({ host: '127.0.0.1', port: PORT, localAddress }, () => socket.write(request));
+    const timer = setTimeout(() => done('timeout'), GUESS_MS);
+    socket.on('data', (chunk) => {
+      const split = splitFrames(Buffer.concat([buffer, chunk]));
+      buffer = split.rest;
+      for (const f of split.frames) {
+        if (f.type === 2) verdict = f.id;
+        if (verdict === -1 || (!thenReload && verdict !== null) || (f.id === 2 && f.type === 0)) {
+          done('answered');
+          return;
+        }
+      }
+    });
+    socket.on('error', () => {});
+    socket.on('close', () => done(verdict === null ? 'unanswered' : 'answered'));
+  });
+}
+
+// The i-th of the loopback addresses the guesser uses: 127.0.0.1, 127.0.0.2, ... 127.0.0.250,
+// 127.0.1.1, ...
+function loopbackAddress(i) { return `127.0.${Math.floor(i / 250)}.${1 + (i % 250)}`; }
+
+// PARALLEL loops of wrong passwords until `running()` is false; each connection comes from the
+// next of `addresses` loopback addresses. Counts verdicts and connections closed without one.
+function guesser(addresses, parallel, running) {
+  const counts = { answered: 0, unanswered: 0, timeout: 0 };
+  let next = 0;
+  const loop = async () => {
+    while (running()) {
+      const from = loopbackAddress(next % addresses);
+      next += 1;
+      const result = await login('guess', from);
+      if (!running()) return;
+      counts[result.outcome] += 1;
+    }
+  };
+  const loops = Array.from({ length: parallel }, loop);
+  return { counts, finished: Promise.all(loops) };
+}
+
+async function guesses(seconds, addresses, parallel) {
   const end = Date.now() + seconds * 1000;
-  let answered = 0;
+  const { counts, finished } = guesser(addresses, parallel, () => Date.now() < end);
+  await finished;
+  return { what: 'guesses', seconds, addresses, parallel, answered: counts.answered,
+           refused_unanswered: counts.unanswered, timed_out: counts.timeout,
+           answered_per_minute: Math.round((counts.answered * 60) / seconds) };
+}
+
+async function besieged(rounds, addresses, parallel) {
+  let running = true;
+  const { counts, finished } = guesser(addresses, parallel, () => running);
+  await new Promise((resolve) => setTimeout(resolve, 15000));
+  const before = { ...counts };
+  const start = Date.now();
+  const times = [];
   let refused = 0;
-  while (Date.now() < end) {
-    const frames = await exchange(frame(5, 3, 'guess'), (f) => f.length > 0);
-    if (frames.some((f) => f.id === -1)) answered += 1; else refused += 1;
+  for (let round = 0; round < rounds; round += 1) {
+    const result = await login(PASSWORD, undefined, { thenReload: true });
+    if (result.outcome === 'answered' && result.verdict === 1) times.push(result.ms);
+    else refused += 1;
   }
-  return { what: 'guesses', seconds, answered, refused_unanswered: refused,
-           answered_per_minute: (answered * 60) / seconds };
+  const seconds = (Date.now() - start) / 1000;
+  running = false;
+  await finished;
+  times.sort((a, b) => a - b);
+  return { what: 'besieged', addresses, parallel, admin_rounds: rounds, admin_in: times.length,
+           admin_refused_or_timed_out: refused,
+           admin_median_ms: times.length ? Math.round(times[Math.floor(times.length / 2)]) : null,
+           admin_max_ms: times.length ? Math.round(times[times.length - 1]) : null,
+           guesses_answered_per_minute: Math.round(((counts.answered - before.answered) * 60) / seconds) };
 }
 
 async function main() {
-  if (!PORT || !PID || !PASSWORD || !['crowd', 'flood', 'cycles', 'guesses'].includes(what)) {
-    console.error('usage: TARNWICK_RCON_PASSWORD=... rcon_measure.js PORT SERVER_PID crowd|flood|cycles|guesses [N]');
+  if (!PORT || !PID || !PASSWORD ||
+      !['crowd', 'flood', 'cycles', 'guesses', 'besieged'].includes(what)) {
+    console.error('usage: TARNWICK_RCON_PASSWORD=... rcon_measure.js PORT SERVER_PID ' +
+                  'crowd|flood|cycles|guesses|besieged [N [ADDRESSES [PARALLEL]]]');
     process.exit(2);
   }
   const runs = { crowd: () => crowd(Number(countText) || 200),
                  flood: () => flood(Number(countText) || 50),
                  cycles: () => cycles(Number(countText) || 100000),
-                 guesses: () => guesses(Number(countText) || 130) };
+                 guesses: () => guesses(Number(countText) || 130, Number(addressesText) || 1,
+                                        Number(parallelText) || 1),
+                 besieged: () => besieged(Number(countText) || 10, Number(addressesText) || 16,
+                                          Number(parallelText) || 16) };
   console.log(JSON.stringify(await runs[what]()));
   process.exit(0);
 }
