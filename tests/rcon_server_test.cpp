@@ -80,6 +80,20 @@ class RconServerTest : public testing::Test {
     EXPECT_EQ(*reply, (RconPacket{id, kRconResponseValue, "echo:" + body}));
   }
 
+  // `count` wrong passwords from loopback, one after the other, each answered before the next; the
+  // clock moves by the delay cap for each.
+  void FailLogins(int count) {
+    for (int i = 0; i < count; ++i) {
+      TestClient guesser(server_->port());
+      guesser.Send(90 + i, kRconAuth, "wrong");
+      ASSERT_TRUE(
+          PollUntil([&] { return server_->delayed_login_count() == 1 || guesser.IsClosed(); }));
+      Advance(options_.login_limits.delay_cap);
+      ASSERT_EQ(guesser.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+      ASSERT_TRUE(guesser.WaitClosed(*server_));
+    }
+  }
+
   std::unique_ptr<TestClient> LoggedInClient(std::int32_t id = 1) {
     auto client = std::make_unique<TestClient>(server_->port());
     EXPECT_EQ(client->Login(*server_, kPassword, id), std::optional<std::int32_t>(id));
@@ -477,50 +491,204 @@ TEST_F(RconServerTest, NewcomerEvictsTheOldestPeerNotLoggedIn) {
   ExpectEcho(newcomer, 4, "in");
 }
 
-// Ten wrong passwords within the window ban the address: it is then refused at once, unanswered,
-// even with the right password, until the penalty is over, while an admin from another address
-// logs in as usual.
-TEST_F(RconServerTest, TenFailedLoginsBanTheAddressForThePenalty) {
-  for (int i = 0; i < 10; ++i) {
-    TestClient guesser(server_->port());
-    EXPECT_EQ(guesser.Login(*server_, "guess" + std::to_string(i), 5),
-              std::optional<std::int32_t>(kRconAuthFailedId));
-    EXPECT_TRUE(guesser.WaitClosed(*server_));
-    Advance(std::chrono::seconds(2));
+// Each failed login lengthens the wait of the next login from loopback, whatever 127.x address it
+// comes from: 250 ms after one failure, doubling up to the cap. The answer comes when the wait is
+// over on the server's clock, not a moment before, while the server keeps serving a logged-in
+// admin; the right password waits as long as a wrong one.
+TEST_F(RconServerTest, FailedLoginsDelayTheNextAnswerUpToTheCap) {
+  auto resident = LoggedInClient(1);
+  const std::vector<std::chrono::milliseconds> waits = {
+      std::chrono::milliseconds(0),    std::chrono::milliseconds(250),
+      std::chrono::milliseconds(500),  std::chrono::milliseconds(1000),
+      std::chrono::milliseconds(2000), std::chrono::milliseconds(4000),
+      std::chrono::milliseconds(4000)};
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    const bool last = i + 1 == waits.size();
+    const std::string from = "127.0.0." + std::to_string(2 + i);
+    TestClient peer(server_->port(), from.c_str());
+    peer.Send(5, kRconAuth, last ? kPassword : "guess");
+    if (waits[i] > std::chrono::milliseconds(0)) {
+      ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; })) << from;
+      ExpectEcho(*resident, 10 + static_cast<std::int32_t>(i), "served meanwhile");
+      Advance(waits[i] - std::chrono::milliseconds(1));
+      server_->Poll(0);
+      EXPECT_FALSE(peer.TryRead().has_value()) << from;
+      EXPECT_FALSE(peer.IsClosed()) << from;
+      Advance(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(peer.ReadLoginReply(*server_),
+              std::optional<std::int32_t>(last ? 5 : kRconAuthFailedId))
+        << from;
+    if (last) {
+      ExpectEcho(peer, 6, "in");
+    } else {
+      EXPECT_TRUE(peer.WaitClosed(*server_)) << from;
+    }
   }
-  const auto penalty_left = options_.login_limits.ban - std::chrono::seconds(2);
-  TestClient refused(server_->port());
-  refused.Send(6, kRconAuth, kPassword);
-  EXPECT_TRUE(refused.WaitClosed(*server_));
-  EXPECT_FALSE(refused.TryRead().has_value());
-  EXPECT_TRUE(commands_.empty());
-
-  TestClient other(server_->port(), "127.0.0.2");
-  EXPECT_EQ(other.Login(*server_, kPassword, 7), std::optional<std::int32_t>(7));
-
-  Advance(penalty_left - std::chrono::milliseconds(1));
-  TestClient still_refused(server_->port());
-  EXPECT_TRUE(still_refused.WaitClosed(*server_));
-  Advance(std::chrono::milliseconds(1));
-  TestClient admin(server_->port());
-  EXPECT_EQ(admin.Login(*server_, kPassword, 8), std::optional<std::int32_t>(8));
-  ExpectEcho(admin, 9, "back");
   EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
                           [](const std::string& line) {
-                            return line.find("banned 127.0.0.1 for 60 s") != std::string::npos;
+                            return line.find("delays every login from loopback by 4 s") !=
+                                   std::string::npos;
                           }),
             1);
 }
 
-// Failures count only within the window: nine, then one more after the window, earn no ban.
-TEST_F(RconServerTest, FailuresOutsideTheWindowDoNotBan) {
-  for (int i = 0; i < 10; ++i) {
-    if (i == 9) Advance(options_.login_limits.window);
-    TestClient guesser(server_->port());
-    EXPECT_EQ(guesser.Login(*server_, "guess", 5), std::optional<std::int32_t>(kRconAuthFailedId));
+// While 15 guessers from 15 loopback addresses wait for their answers at the cap, the admin's
+// login from yet another one is answered with success when the cap is over, and a logged-in
+// admin is served all along.
+TEST_F(RconServerTest, AdminGetsInWithinTheCapWhileGuessersWait) {
+  auto resident = LoggedInClient(1);
+  FailLogins(5);
+  const auto cap = options_.login_limits.delay_cap;
+  std::vector<std::unique_ptr<TestClient>> guessers;
+  for (int i = 0; i < 15; ++i) {
+    const std::string from = "127.0.0." + std::to_string(10 + i);
+    guessers.push_back(std::make_unique<TestClient>(server_->port(), from.c_str()));
+    guessers.back()->Send(5, kRconAuth, "guess" + std::to_string(i));
   }
-  auto admin = LoggedInClient(6);
-  ExpectEcho(*admin, 7, "not banned");
+  TestClient admin(server_->port(), "127.0.0.1");
+  admin.Send(7, kRconAuth, kPassword);
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 16; }));
+  ExpectEcho(*resident, 2, "served meanwhile");
+  Advance(cap - std::chrono::milliseconds(1));
+  server_->Poll(0);
+  EXPECT_FALSE(admin.TryRead().has_value());
+  Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{7, kRconAuthResponse, ""}));
+  ExpectEcho(admin, 8, "in");
+  for (auto& guesser : guessers) {
+    EXPECT_EQ(guesser->ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+    EXPECT_TRUE(guesser->WaitClosed(*server_));
+  }
+}
+
+// A guesser with 64 connections spread over 16 loopback addresses, each guessing again as soon as
+// it has its answer, gets fewer than 300 answers in a minute of the server's clock, yet is slowed
+// down rather than refused: its guesses keep being answered.
+TEST_F(RconServerTest, GuessesFromManyConnectionsStayUnder300AMinute) {
+  constexpr int kConnections = 64;
+  constexpr int kAddresses = 16;
+  int next = 0;
+  const auto guess = [&](std::unique_ptr<TestClient>& slot) {
+    const std::string from = "127.0.0." + std::to_string(1 + next++ % kAddresses);
+    slot = std::make_unique<TestClient>(server_->port(), from.c_str());
+    slot->Send(5, kRconAuth, "guess");
+  };
+  std::vector<std::unique_ptr<TestClient>> guessers(kConnections);
+  for (auto& slot : guessers) guess(slot);
+  int answered = 0;
+  for (const auto end = now_ + std::chrono::minutes(1); now_ < end;
+       Advance(std::chrono::milliseconds(50))) {
+    server_->Poll(0);
+    for (auto& slot : guessers) {
+      if (const std::optional<RconPacket> reply = slot->TryRead()) {
+        EXPECT_EQ(reply->id, kRconAuthFailedId);
+        ++answered;
+      }
+      if (slot->IsClosed()) guess(slot);
+    }
+  }
+  EXPECT_LT(answered, 300);
+  EXPECT_GT(answered, 120);
+}
+
+// With every slot for connections not logged in held by a login that waits for its answer, a
+// newcomer is not let in to evict one: it waits in the backlog and comes in when the first answer
+// frees a slot, then waits its own delay. An idle connection is still evicted.
+TEST_F(RconServerTest, WaitingLoginsKeepTheirSlots) {
+  RconServerOptions options;
+  options.max_pending_logins = 2;
+  Start(std::move(options));
+  FailLogins(5);
+  const auto cap = options_.login_limits.delay_cap;
+  TestClient idle(server_->port());
+  TestClient first(server_->port(), "127.0.0.2");
+  first.Send(1, kRconAuth, "guess");
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; }));
+  TestClient second(server_->port(), "127.0.0.3");
+  second.Send(2, kRconAuth, "guess");
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 2; }));
+  EXPECT_TRUE(idle.WaitClosed(*server_));
+  TestClient admin(server_->port());
+  admin.Send(3, kRconAuth, kPassword);
+  for (int i = 0; i < 10; ++i) server_->Poll(10);
+  EXPECT_EQ(server_->connection_count(), 2u);
+  EXPECT_FALSE(admin.IsClosed());
+  Advance(cap);
+  EXPECT_EQ(first.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+  EXPECT_EQ(second.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; }));
+  Advance(cap);
+  EXPECT_EQ(admin.ReadLoginReply(*server_), std::optional<std::int32_t>(3));
+  ExpectEcho(admin, 4, "in");
+}
+
+// With every other slot held by waiting logins, connections that have not sent their login yet
+// are not pushed out by the next newcomer at once: they keep their slots for a second, so a
+// client that writes its login a moment after connecting still gets in; after that second, an
+// idle one is evicted as before.
+TEST_F(RconServerTest, NewestIdleConnectionsKeepTheirSlotsForASecond) {
+  FailLogins(5);
+  std::vector<std::unique_ptr<TestClient>> guessers;
+  for (int i = 0; i < 14; ++i) {
+    const std::string from = "127.0.0." + std::to_string(10 + i);
+    guessers.push_back(std::make_unique<TestClient>(server_->port(), from.c_str()));
+    guessers.back()->Send(5, kRconAuth, "guess");
+  }
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 14; }));
+  TestClient late(server_->port());
+  TestClient silent(server_->port());
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 16; }));
+  TestClient newcomer(server_->port(), "127.0.0.40");
+  newcomer.Send(6, kRconAuth, "guess");
+  for (int i = 0; i < 10; ++i) server_->Poll(10);
+  EXPECT_EQ(server_->connection_count(), 16u);
+  late.Send(7, kRconAuth, kPassword);
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 15; }));
+  Advance(std::chrono::milliseconds(999));
+  for (int i = 0; i < 10; ++i) server_->Poll(10);
+  EXPECT_FALSE(silent.IsClosed());
+  Advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(silent.WaitClosed(*server_));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 16; }));
+  Advance(options_.login_limits.delay_cap);
+  EXPECT_EQ(late.ReadLoginReply(*server_), std::optional<std::int32_t>(7));
+  EXPECT_EQ(newcomer.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+}
+
+// Requests sent right behind a delayed login wait with it, unread, and are served in order once
+// it is answered; a peer that half-closed after them still gets every reply.
+TEST_F(RconServerTest, RequestsBehindADelayedLoginAreServedAfterIt) {
+  FailLogins(1);
+  TestClient client(server_->port());
+  client.SendRaw(EncodeRconPacket({1, kRconAuth, kPassword}) +
+                 EncodeRconPacket({2, kRconExecCommand, "tw.reload"}) +
+                 EncodeRconPacket({3, kRconExecCommand, "status"}));
+  client.FinishSending();
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; }));
+  for (int i = 0; i < 5; ++i) server_->Poll(10);
+  EXPECT_TRUE(commands_.empty());
+  EXPECT_FALSE(client.TryRead().has_value());
+  Advance(options_.login_limits.first_delay);
+  EXPECT_EQ(client.Read(*server_), (RconPacket{1, kRconAuthResponse, ""}));
+  EXPECT_EQ(client.Read(*server_), (RconPacket{2, kRconResponseValue, "echo:tw.reload"}));
+  EXPECT_EQ(client.Read(*server_), (RconPacket{3, kRconResponseValue, "echo:status"}));
+  EXPECT_TRUE(client.WaitClosed(*server_));
+}
+
+// Once loopback has failed no login for forget_after on the server's clock, its logins are
+// answered at once again; a moment before, they still wait.
+TEST_F(RconServerTest, QuietSourceIsAnsweredAtOnceAgain) {
+  FailLogins(6);  // the last failure counted when it came, a delay cap ago
+  Advance(options_.login_limits.forget_after - options_.login_limits.delay_cap -
+          std::chrono::milliseconds(1));
+  TestClient early(server_->port());
+  early.Send(1, kRconAuth, kPassword);
+  EXPECT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; }));
+  Advance(std::chrono::milliseconds(1));
+  TestClient admin(server_->port());
+  admin.Send(2, kRconAuth, kPassword);
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{2, kRconAuthResponse, ""}));
 }
 
 // Requests that came before the peer half-closed its side are all answered, then the

@@ -65,9 +65,16 @@ void AddRunOptions(CLI::App& run, RunArguments& a) {
                  "Use this file as the plugin's config.json, in place of the scenario's config");
 }
 
+// The shortest delay cap: 16 logins wait at once at most (the share of RCON connections that
+// have not logged in), so a cap of 4 s keeps any source under 300 answered guesses a minute.
+constexpr std::int64_t kMinLoginDelayCap = 4;
+
 // Every option of `serve`, in one place. The port goes through `rcon_port` so that a value out
-// of range is refused with the range, not as a failed conversion.
-void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port) {
+// of range is refused with the range, not as a failed conversion. `old_ban` receives the value of
+// --rcon-ban-seconds, an option of earlier versions that is taken and ignored with a warning, so
+// that an old script still starts the server.
+void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port,
+                     std::string& old_ban) {
   rcon_port = options.rcon_port;
   serve.add_option("--server-dir", options.server_dir,
                    "Server folder, created if missing and kept (default: a temporary one, "
@@ -83,11 +90,18 @@ void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port
                    "File whose first line is RCON's admin password (else "
                    "TARNWICK_RCON_PASSWORD; without one, RCON stays off)");
   serve
-      .add_option("--rcon-ban-seconds", options.rcon_ban_seconds,
-                  "How long an address is refused after 10 failed RCON logins within 30 s")
+      .add_option("--rcon-login-delay-cap", options.rcon_login_delay_cap_seconds,
+                  "After failed RCON logins, each further login from the same source (all of "
+                  "loopback is one) is answered after a delay that doubles from 0.25 s up to "
+                  "this many seconds; the right password always gets in within it")
       ->capture_default_str()
-      ->check(CLI::Range(std::int64_t{1}, std::int64_t{86400}));
+      ->check(CLI::Range(kMinLoginDelayCap, std::int64_t{60}));
+  serve.add_option("--rcon-ban-seconds", old_ban)->group("");  // hidden: see kOldBanWarning
 }
+
+constexpr const char* kOldBanWarning =
+    ": warning: --rcon-ban-seconds is ignored: failed RCON logins no longer ban an address, they "
+    "slow its source down (--rcon-login-delay-cap, default 4 s); see docs/simulator.md\n";
 
 }  // namespace
 
@@ -132,7 +146,8 @@ int RunCommandLine(int argc, char** argv) {
       "serve", "Run a live simulated server: a population, the console on stdin, RCON on loopback");
   ServeOptions serve_options;
   unsigned rcon_port = 0;
-  AddServeOptions(*serve, serve_options, rcon_port);
+  std::string old_ban;
+  AddServeOptions(*serve, serve_options, rcon_port, old_ban);
   serve->footer(kMore);
 
   try {
@@ -153,6 +168,7 @@ int RunCommandLine(int argc, char** argv) {
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);
     return RunCommand(run_arguments);
   }
+  if (serve->count("--rcon-ban-seconds") > 0) std::cerr << kProgram << kOldBanWarning;
   serve_options.rcon_port = static_cast<std::uint16_t>(rcon_port);
   serve_options.plugin_library = FindPluginLibrary(argv[0]);
   if (!std::filesystem::exists(serve_options.plugin_library)) {

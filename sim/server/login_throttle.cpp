@@ -3,62 +3,115 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/platform/sockets.h"
+
 namespace sim::server {
+namespace {
+
+constexpr LoginSource::Bytes kLoopbackBytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+bool IsIpv4Mapped(const LoginSource::Bytes& bytes) {
+  return std::all_of(bytes.begin(), bytes.begin() + 10, [](std::uint8_t b) { return b == 0; }) &&
+         bytes[10] == 0xFF && bytes[11] == 0xFF;
+}
+
+}  // namespace
+
+LoginSource LoginSource::Ipv4(std::uint32_t host_order) {
+  Bytes bytes{};
+  bytes[10] = 0xFF;
+  bytes[11] = 0xFF;
+  for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<std::uint8_t>(host_order >> (24 - 8 * i));
+  return Ipv6(bytes);
+}
+
+LoginSource LoginSource::Ipv6(const Bytes& bytes) {
+  const bool loopback =
+      bytes == kLoopbackBytes || (IsIpv4Mapped(bytes) && bytes[12] == 127);  // 127.0.0.0/8
+  return LoginSource(loopback ? kLoopbackBytes : bytes);
+}
+
+bool LoginSource::loopback() const { return bytes_ == kLoopbackBytes; }
+
+std::string LoginSource::ToString() const {
+  if (loopback()) return "loopback";
+  char text[INET6_ADDRSTRLEN] = {};
+  if (IsIpv4Mapped(bytes_)) {
+    in_addr address{};
+    std::copy(bytes_.begin() + 12, bytes_.end(), reinterpret_cast<std::uint8_t*>(&address));
+    inet_ntop(AF_INET, &address, text, sizeof(text));
+  } else {
+    in6_addr address{};
+    std::copy(bytes_.begin(), bytes_.end(), reinterpret_cast<std::uint8_t*>(&address));
+    inet_ntop(AF_INET6, &address, text, sizeof(text));
+  }
+  return text;
+}
+
+std::size_t LoginSource::Hash::operator()(const LoginSource& source) const {
+  // FNV-1a over the 16 bytes.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t b : source.bytes()) hash = (hash ^ b) * 1099511628211ull;
+  return static_cast<std::size_t>(hash);
+}
 
 LoginThrottle::LoginThrottle(Limits limits) : limits_(limits) {
-  if (limits_.max_failures < 1) {
-    throw std::invalid_argument("RCON: failed logins before a ban must be at least 1");
+  if (limits_.first_delay <= Duration::zero() || limits_.forget_after <= Duration::zero()) {
+    throw std::invalid_argument(
+        "RCON: the first login delay and the time to forget failures must be longer than 0");
   }
-  if (limits_.window <= Duration::zero() || limits_.ban <= Duration::zero()) {
-    throw std::invalid_argument("RCON: the failure window and the ban must be longer than 0");
+  if (limits_.delay_cap < limits_.first_delay) {
+    throw std::invalid_argument(
+        "RCON: the login delay cap must not be shorter than the first delay");
   }
-  if (limits_.max_addresses == 0) {
-    throw std::invalid_argument("RCON: the login throttle must track at least 1 address");
+  if (limits_.max_sources == 0) {
+    throw std::invalid_argument("RCON: the login throttle must track at least 1 source");
   }
+  while (DelayAfter(failures_to_cap_) < limits_.delay_cap) ++failures_to_cap_;
 }
 
-bool LoginThrottle::Banned(std::uint32_t address, TimePoint now) const {
-  const auto found = records_.find(address);
-  return found != records_.end() && now < found->second.banned_until;
+LoginThrottle::Duration LoginThrottle::DelayAfter(int failures) const {
+  if (failures <= 0) return Duration::zero();
+  Duration delay = limits_.first_delay;
+  for (int i = 1; i < failures && delay < limits_.delay_cap; ++i) delay *= 2;
+  return std::min(delay, limits_.delay_cap);
 }
 
-bool LoginThrottle::Fail(std::uint32_t address, TimePoint now) {
-  auto found = records_.find(address);
+bool LoginThrottle::Forgotten(const Record& record, TimePoint now) const {
+  return now - record.last_failure >= limits_.forget_after;
+}
+
+LoginThrottle::Duration LoginThrottle::Delay(const LoginSource& source, TimePoint now) const {
+  const auto found = records_.find(source);
+  if (found == records_.end() || Forgotten(found->second, now)) return Duration::zero();
+  return DelayAfter(found->second.failures);
+}
+
+bool LoginThrottle::Fail(const LoginSource& source, TimePoint now) {
+  auto found = records_.find(source);
   if (found == records_.end()) {
-    if (records_.size() >= limits_.max_addresses) MakeRoom(now);
-    found = records_.emplace(address, Record{}).first;
+    if (records_.size() >= limits_.max_sources) MakeRoom(now);
+    found = records_.emplace(source, Record{}).first;
+  } else if (Forgotten(found->second, now)) {
+    found->second.failures = 0;
   }
   Record& record = found->second;
   record.last_failure = now;
-  std::erase_if(record.failures,
-                [&](TimePoint failure) { return now - failure >= limits_.window; });
-  record.failures.push_back(now);
-  if (static_cast<int>(record.failures.size()) < limits_.max_failures) return false;
-  record.failures.clear();
-  record.banned_until = now + limits_.ban;
-  return true;
-}
-
-bool LoginThrottle::Expired(const Record& record, TimePoint now) const {
-  return now >= record.banned_until && now - record.last_failure >= limits_.window;
+  if (record.failures >= failures_to_cap_) return false;
+  ++record.failures;
+  return record.failures == failures_to_cap_;
 }
 
 void LoginThrottle::Prune(TimePoint now) {
-  std::erase_if(records_, [&](const auto& entry) { return Expired(entry.second, now); });
+  std::erase_if(records_, [&](const auto& entry) { return Forgotten(entry.second, now); });
 }
 
 void LoginThrottle::MakeRoom(TimePoint now) {
   Prune(now);
-  if (records_.size() < limits_.max_addresses) return;
-  // Still full of addresses that failed lately: the one that failed longest ago goes, a banned
-  // one only when every record holds a ban, so that failing from many addresses lifts no ban.
-  const auto goes_first = [now](const auto& a, const auto& b) {
-    const bool a_banned = now < a.second.banned_until;
-    const bool b_banned = now < b.second.banned_until;
-    if (a_banned != b_banned) return b_banned;
-    return a.second.last_failure < b.second.last_failure;
-  };
-  records_.erase(std::min_element(records_.begin(), records_.end(), goes_first));
+  if (records_.size() < limits_.max_sources) return;
+  records_.erase(std::min_element(
+      records_.begin(), records_.end(),
+      [](const auto& a, const auto& b) { return a.second.last_failure < b.second.last_failure; }));
 }
 
 }  // namespace sim::server

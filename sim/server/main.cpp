@@ -4,7 +4,7 @@
 //   tarnwick-sim run SCENARIO.json [--server-dir DIR] [--report FILE] [--html FILE]
 //                    [--config FILE]
 //   tarnwick-sim serve [--server-dir DIR] [--creatures N] [--seed S] [--rcon-port P]
-//                      [--rcon-password-file FILE] [--rcon-ban-seconds N]
+//                      [--rcon-password-file FILE] [--rcon-login-delay-cap S]
 //   tarnwick-sim --version | --help | COMMAND --help
 //
 // Exit status: each command's own (see its --help); 2 for any usage error.

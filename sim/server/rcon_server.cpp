@@ -23,19 +23,13 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr std::size_t kMaxAwaitedReplies = 256;
 // How often records of failed logins that lapsed are cleared out.
 constexpr auto kThrottlePruneEvery = std::chrono::seconds(1);
+// How long the newest connections that have not sent their login are kept from eviction.
+constexpr auto kYoungKeptFor = std::chrono::seconds(1);
 
 std::string Describe(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
   return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
-}
-
-std::string AddressText(std::uint32_t host_order) {
-  in_addr address{};
-  address.s_addr = htonl(host_order);
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, text, sizeof(text));
-  return text;
 }
 
 std::string Seconds(Clock::duration duration) {
@@ -56,7 +50,7 @@ struct RconServer::Connection {
   ConnectionId id = 0;
   platform::SocketHandle fd = platform::kNoSocket;
   std::string peer;
-  std::uint32_t address = 0;  // IPv4, host order
+  LoginSource source = LoginSource::Ipv4(0);
   RconDecoder decoder;
   std::string out;
   std::size_t out_sent = 0;  // bytes of `out` already written to the socket
@@ -71,6 +65,12 @@ struct RconServer::Connection {
   // The peer ended its side: it sends nothing more, but the replies to what it sent still go.
   bool peer_finished = false;
   std::vector<std::int32_t> awaited;  // ids of commands handed on and not answered yet
+  // A login that waits for its answer (its source failed to log in lately): nothing more is read
+  // until `answer_at` on the server's clock, when the verdict, taken on arrival, goes out.
+  bool delayed = false;
+  Clock::time_point answer_at;
+  std::int32_t login_id = 0;
+  bool login_right = false;
 
   std::size_t pending() const { return out.size() - out_sent; }
   bool live() const { return state != State::kDead; }
@@ -162,24 +162,48 @@ std::size_t RconServer::pending_login_count() const {
       [](const auto& entry) { return entry.second->live() && !entry.second->authenticated; }));
 }
 
+std::size_t RconServer::delayed_login_count() const {
+  return static_cast<std::size_t>(std::count_if(
+      connections_.begin(), connections_.end(),
+      [](const auto& entry) { return entry.second->live() && entry.second->delayed; }));
+}
+
+int RconServer::WaitBudget(int timeout_ms) const {
+  auto budget = std::chrono::milliseconds(std::max(timeout_ms, 0));
+  const TimePoint now = Now();
+  for (const auto& [id, connection] : connections_) {
+    if (!connection->delayed || !connection->live()) continue;
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(connection->answer_at - now);
+    budget = std::clamp(due, std::chrono::milliseconds(0), budget);
+  }
+  return static_cast<int>(budget.count());
+}
+
 void RconServer::Poll(int timeout_ms) {
   ++polls_;
   std::vector<pollfd> fds;
   std::vector<ConnectionId> ids;  // ids[i] belongs to fds[i + 1]
   fds.reserve(connections_.size() + 1);
   ids.reserve(connections_.size());
-  fds.push_back({listen_fd_, POLLIN, 0});
+  // While no newcomer could be taken (every slot for connections not logged in holds a login
+  // waiting for its answer, or a newcomer still to send its login), newcomers stay in the backlog
+  // and the listener is not watched, so that the wait is not cut short by it again and again.
+  const bool room = FindRoom().kind != Room::kWait;
+  fds.push_back({listen_fd_, static_cast<short>(room ? POLLIN : 0), 0});
   for (const auto& [id, connection] : connections_) {
     short events = 0;
-    if (connection->state == Connection::State::kOpen) events |= POLLIN;
+    if (connection->state == Connection::State::kOpen && !connection->delayed) events |= POLLIN;
     if (connection->pending() > 0) events |= POLLOUT;
+    // A delayed login's peer is not watched at all until its answer: whatever it does meanwhile
+    // (sends more, closes, resets) is met after the answer, as if it happened then.
+    if (events == 0 && connection->delayed) continue;
     fds.push_back({connection->fd, events, 0});
     ids.push_back(id);
   }
 
   // A signal must not stretch the wait past the caller's budget, so the remaining time is
   // recomputed after each interruption.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  const auto deadline = Clock::now() + std::chrono::milliseconds(WaitBudget(timeout_ms));
   int ready = 0;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -218,6 +242,7 @@ void RconServer::Poll(int timeout_ms) {
     // Accepted after the reads, so that the connections already here are served first.
     if (fds[0].revents & POLLIN) AcceptNew();
   }
+  AnswerDueLogins();
 
   // Replies queued by handlers just now, or by Reply() between polls, go out without waiting for
   // another round of poll.
@@ -251,13 +276,6 @@ void RconServer::AcceptNew() {
       return;
     }
     const std::string peer = sim::server::Describe(address);
-    const std::uint32_t host_address = ntohl(address.sin_addr.s_addr);
-    if (throttle_.Banned(host_address, Now())) {
-      Note("refused while banned",
-           "RCON refused " + peer + ": the address is banned for failed logins");
-      platform::CloseSocket(fd);
-      continue;
-    }
     if (room.kind == Room::kFull) {
       Note("refused at the limit",
            "RCON refused " + peer + ": every slot is held by logged-in connections");
@@ -276,7 +294,7 @@ void RconServer::AcceptNew() {
     connection.id = next_id_++;
     connection.fd = fd;
     connection.peer = peer;
-    connection.address = host_address;
+    connection.source = LoginSource::Ipv4(ntohl(address.sin_addr.s_addr));
     connection.accepted_at = Now();
     connection.accepted_in_poll = polls_;
     Note("connections");
@@ -288,17 +306,31 @@ void RconServer::AcceptNew() {
 }
 
 RconServer::Room RconServer::FindRoom() {
+  const TimePoint now = Now();
+  const std::size_t young_kept_at_most = options_.max_pending_logins / 4;
   std::size_t live = 0;
   std::size_t pending_logins = 0;
+  std::size_t young_kept = 0;
   Connection* oldest_pending = nullptr;
-  for (auto& [id, connection] : connections_) {
-    if (!connection->live()) continue;
+  // Newest first, so the last connection that may go is the oldest.
+  for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) {
+    Connection& connection = *it->second;
+    if (!connection.live()) continue;
     ++live;
-    if (connection->authenticated) continue;
+    if (connection.authenticated) continue;
     ++pending_logins;
-    if (!oldest_pending && connection->accepted_in_poll != polls_) {
-      oldest_pending = connection.get();
+    // A login waiting for its answer keeps its slot: evicting it would let newcomers from its own
+    // source push the admin's login out before its answer. One that came in this very Poll has
+    // not had a chance to send its login yet.
+    if (connection.delayed || connection.accepted_in_poll == polls_) continue;
+    // Clients often connect a moment before they write their login, and the server may take the
+    // connection in between: a quarter of the slots is kept for such newcomers for a moment,
+    // while the rest still turns over as fast as a flood of idle connections comes.
+    if (young_kept < young_kept_at_most && now - connection.accepted_at < kYoungKeptFor) {
+      ++young_kept;
+      continue;
     }
+    oldest_pending = &connection;
   }
   if (pending_logins < std::min(options_.max_pending_logins, options_.max_connections) &&
       live < options_.max_connections) {
@@ -310,7 +342,13 @@ RconServer::Room RconServer::FindRoom() {
 
 void RconServer::ReadAndTrack(Connection& connection) {
   ReadFrom(connection);
-  if (connection.decoder.buffered() == 0) {
+  TrackPartial(connection);
+}
+
+void RconServer::TrackPartial(Connection& connection) {
+  // Requests held back behind a delayed login are whole, not half-sent: their clock starts again
+  // after the answer.
+  if (connection.decoder.buffered() == 0 || connection.delayed) {
     connection.partial = false;
   } else if (!connection.partial) {
     connection.partial = true;
@@ -321,7 +359,8 @@ void RconServer::ReadAndTrack(Connection& connection) {
 void RconServer::ReadFrom(Connection& connection) {
   char buffer[kReadChunk];
   std::size_t total = 0;
-  while (connection.state == Connection::State::kOpen && total < kMaxReadPerPoll) {
+  while (connection.state == Connection::State::kOpen && !connection.delayed &&
+         total < kMaxReadPerPoll) {
     const std::ptrdiff_t got = platform::ReceiveSome(connection.fd, buffer, sizeof(buffer));
     if (got < 0) {
       const int error = platform::SocketError();
@@ -338,19 +377,22 @@ void RconServer::ReadFrom(Connection& connection) {
     }
     total += static_cast<std::size_t>(got);
     connection.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-    RconPacket packet;
-    for (;;) {
-      if (connection.state != Connection::State::kOpen) return;
-      const RconDecoder::Status status = connection.decoder.Next(packet);
-      if (status == RconDecoder::Status::kNeedMore) break;
-      if (status == RconDecoder::Status::kError) {
-        Drop(connection, "dropped",
-             std::string("malformed packet: ") +
-                 std::string(RconDecodeErrorName(connection.decoder.error())));
-        return;
-      }
-      HandlePacket(connection, packet);
+    HandleDecoded(connection);
+  }
+}
+
+void RconServer::HandleDecoded(Connection& connection) {
+  RconPacket packet;
+  while (connection.state == Connection::State::kOpen && !connection.delayed) {
+    const RconDecoder::Status status = connection.decoder.Next(packet);
+    if (status == RconDecoder::Status::kNeedMore) return;
+    if (status == RconDecoder::Status::kError) {
+      Drop(connection, "dropped",
+           std::string("malformed packet: ") +
+               std::string(RconDecodeErrorName(connection.decoder.error())));
+      return;
     }
+    HandlePacket(connection, packet);
   }
 }
 
@@ -392,19 +434,52 @@ void RconServer::HandleAuth(Connection& connection, const RconPacket& packet) {
   // takes the first chunk as the verdict (dathost-rcon-client) reads a separately sent verdict as
   // the reply to its first command. A lone AUTH_RESPONSE serves both, and the clients that skip
   // packets until the verdict, as Minecraft's RCON sends no empty packet either.
-  if (PasswordMatches(packet.body)) {
+  const bool right = PasswordMatches(packet.body);
+  const TimePoint now = Now();
+  // The wait is taken before this login counts, and is the same for either verdict: how long the
+  // answer takes tells nothing about the password. A connection that logged in already has shown
+  // it knows the password, so its new login is answered at once.
+  const auto wait = connection.authenticated ? LoginThrottle::Duration::zero()
+                                             : throttle_.Delay(connection.source, now);
+  if (!right && throttle_.Fail(connection.source, now)) {
+    const LoginThrottle::Limits& limits = throttle_.limits();
+    Note("slowed sources", "RCON delays every login from " + connection.source.ToString() + " by " +
+                               Seconds(limits.delay_cap) +
+                               " (the cap) after its failed logins, until it has none for " +
+                               Seconds(limits.forget_after));
+  }
+  if (wait <= LoginThrottle::Duration::zero()) {
+    AnswerLogin(connection, packet.id, right);
+    return;
+  }
+  connection.delayed = true;
+  connection.answer_at = now + wait;
+  connection.login_id = packet.id;
+  connection.login_right = right;
+  Note("delayed logins");
+}
+
+void RconServer::AnswerLogin(Connection& connection, std::int32_t request_id, bool right) {
+  if (right) {
     connection.authenticated = true;
-    Queue(connection, packet.id, kRconAuthResponse, "");
+    Queue(connection, request_id, kRconAuthResponse, "");
     Note("logins", Describe(connection) + " logged in");
     return;
   }
   connection.authenticated = false;
   RefuseAndClose(connection, "failed logins", "wrong password");
-  if (throttle_.Fail(connection.address, Now())) {
-    const LoginThrottle::Limits& limits = throttle_.limits();
-    Note("bans", "RCON banned " + AddressText(connection.address) + " for " + Seconds(limits.ban) +
-                     " after " + std::to_string(limits.max_failures) + " failed logins within " +
-                     Seconds(limits.window));
+}
+
+void RconServer::AnswerDueLogins() {
+  const TimePoint now = Now();
+  for (auto& [id, connection] : connections_) {
+    if (!connection->delayed || now < connection->answer_at) continue;
+    connection->delayed = false;
+    if (!connection->live()) continue;
+    AnswerLogin(*connection, connection->login_id, connection->login_right);
+    // What the peer sent after its login (commands, often) waited in the decoder.
+    HandleDecoded(*connection);
+    TrackPartial(*connection);
   }
 }
 
@@ -492,7 +567,8 @@ void RconServer::Drop(Connection& connection, std::string_view kind, std::string
 void RconServer::CloseIdle() {
   const TimePoint now = Now();
   for (auto& [id, connection] : connections_) {
-    if (connection->state != Connection::State::kOpen) continue;
+    // A delayed login is answered at its time, bounded by the delay cap.
+    if (connection->state != Connection::State::kOpen || connection->delayed) continue;
     if (!connection->authenticated && now - connection->accepted_at >= options_.login_timeout) {
       Drop(*connection, "timed out", "closed: no login within " + Seconds(options_.login_timeout));
     } else if (connection->partial &&

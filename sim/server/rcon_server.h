@@ -5,11 +5,17 @@
 // it. After login every EXECCOMMAND is
 // handed to the owner's command handler, and the owner answers with Reply(), at once or later.
 //
-// Hostile peers cannot lock the admins out: a connection that has not logged in within
+// Hostile peers cannot lock the admins out: a connection that has not sent its login within
 // login_timeout, or that leaves part of a packet unsent for partial_packet_timeout, is closed;
 // connections that have not logged in hold at most max_pending_logins slots, and when those are
-// taken a newcomer evicts the oldest of them; an address that fails to log in too often is
-// refused for a while (LoginThrottle). Logged-in connections are never timed out while idle.
+// taken a newcomer evicts the oldest of them that has not sent its login (the newest few get a
+// second to send it). Failed logins slow their
+// source down (LoginThrottle; all of loopback is one source): a login from such a source waits for
+// its answer, right password or wrong, in its connection's state, while Poll serves everyone else;
+// the connection reads nothing more until the answer went out, and is neither timed out nor
+// evicted meanwhile. Since at most max_pending_logins logins wait at once, a source gets at most
+// that many answers per delay however many connections or addresses it uses. Logged-in
+// connections are never timed out while idle.
 //
 // Not thread-safe: construct, Poll, Reply and the rest must all be called from one thread (the
 // game loop). The handlers run inside Poll and may call Reply and Disconnect, but not Poll. An
@@ -46,26 +52,29 @@ struct RconServerOptions {
   // in can make room.
   std::size_t max_connections = 64;
   // Of those, how many may be connections that have not logged in (yet). A new connection past
-  // this share evicts the oldest of them, so an admin's new login always gets a slot. At least 1;
-  // more than max_connections means all of them.
+  // this share evicts the oldest of them that has not sent its login, except that a quarter of
+  // the share is kept for the newest such connections for their first second; while none can
+  // go, newcomers wait in the listen backlog (for a waiting login's answer, at the latest). At
+  // least 1; more than max_connections means all of them.
   std::size_t max_pending_logins = 16;
-  // A connection that has not logged in this long after it came is closed.
+  // A connection that has not sent its login this long after it came is closed.
   std::chrono::milliseconds login_timeout{10000};
   // A connection that leaves part of a packet unsent this long is closed, logged in or not.
   std::chrono::milliseconds partial_packet_timeout{10000};
-  // Failed logins per address before a ban, within what time, and how long the ban lasts.
+  // How failed logins slow their source down: the first delay, the cap, when a quiet source is
+  // forgotten.
   LoginThrottle::Limits login_limits;
   // Replies a peer has not read yet, per connection; past this the peer is dropped rather than
   // letting a client that never reads grow the server's memory.
   std::size_t max_pending_output = 1024 * 1024;
   // Receives the server's log lines. Connection events are summed up once per log_period
-  // (LogDigest); the first failure of each kind in a period (a ban, a dropped packet, a failed
-  // login, a timeout) is written in full at once. Lines never hold the password or command
-  // bodies. May be empty.
+  // (LogDigest); the first failure of each kind in a period (a source slowed to the cap, a
+  // dropped packet, a failed login, a timeout) is written in full at once. Lines never hold the
+  // password or command bodies. May be empty.
   std::function<void(std::string_view)> log;
   std::chrono::milliseconds log_period{10000};
-  // The server's clock for timeouts, bans and the log's periods; steady_clock when empty. Tests
-  // move a clock of their own instead of waiting.
+  // The server's clock for timeouts, login delays and the log's periods; steady_clock when empty.
+  // Tests move a clock of their own instead of waiting.
   std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
@@ -104,11 +113,12 @@ class RconServer {
   // The port the listener is bound to (the chosen one when options.port was 0).
   std::uint16_t port() const { return port_; }
 
-  // Waits at most `timeout_ms` (0: do not wait; negative is taken as 0) for socket activity, then
-  // accepts new connections, reads and handles complete requests, and sends queued replies as far
-  // as the peers take them. Each connection's share of one call is bounded, so a flooding peer
-  // cannot hold up the loop; idle or half-sent peers cost nothing. Socket errors of one connection
-  // close that connection only.
+  // Waits at most `timeout_ms` (0: do not wait; negative is taken as 0) for socket activity, and
+  // no longer than until the next delayed login answer is due on the server's clock; then
+  // accepts new connections, reads and handles complete requests, answers the delayed logins
+  // whose time has come, and sends queued replies as far as the peers take them. Each connection's
+  // share of one call is bounded, so a flooding peer cannot hold up the loop; idle or half-sent
+  // peers cost nothing. Socket errors of one connection close that connection only.
   void Poll(int timeout_ms);
 
   // Queues `body` for `connection` as packets of `type` carrying `request_id`. A body longer than
@@ -130,6 +140,8 @@ class RconServer {
   std::size_t connection_count() const { return connections_.size(); }
   // Of those, the ones that have not logged in.
   std::size_t pending_login_count() const;
+  // Of those, the ones whose login waits for its answer.
+  std::size_t delayed_login_count() const;
 
  private:
   struct Connection;
@@ -152,8 +164,16 @@ class RconServer {
   // Reads what `connection` sent and handles its complete requests, noting a half-sent one.
   void ReadAndTrack(Connection& connection);
   void ReadFrom(Connection& connection);
+  // Handles the complete requests the decoder holds, until the connection stops taking them.
+  void HandleDecoded(Connection& connection);
+  void TrackPartial(Connection& connection);
   void HandlePacket(Connection& connection, const RconPacket& packet);
   void HandleAuth(Connection& connection, const RconPacket& packet);
+  void AnswerLogin(Connection& connection, std::int32_t request_id, bool right);
+  // Answers the delayed logins whose time has come, then handles what their peers sent after.
+  void AnswerDueLogins();
+  // How long Poll may wait for sockets before the next delayed answer is due.
+  int WaitBudget(int timeout_ms) const;
   // Answers with a failed AUTH_RESPONSE and closes once it went out; `kind` and `why` go to the
   // log.
   void RefuseAndClose(Connection& connection, std::string_view kind, std::string_view why);

@@ -117,7 +117,8 @@ class Server {
     rcon_options.password = std::move(password);
     rcon_options.address = "127.0.0.1";
     rcon_options.port = options_.rcon_port;
-    rcon_options.login_limits.ban = std::chrono::seconds(options_.rcon_ban_seconds);
+    rcon_options.login_limits.delay_cap =
+        std::chrono::seconds(options_.rcon_login_delay_cap_seconds);
     rcon_options.log = [](std::string_view line) { std::cout << "rcon: " << line << "\n"; };
     try {
       rcon_ = std::make_unique<RconServer>(std::move(rcon_options));

@@ -16,8 +16,8 @@ struct ServeOptions {
   std::optional<std::uint64_t> seed;  // none: from the clock (and printed)
   std::uint16_t rcon_port = 27020;    // 0: any free port (printed)
   std::optional<std::filesystem::path> rcon_password_file;
-  // How long an address that failed to log in over RCON too often is refused.
-  std::int64_t rcon_ban_seconds = 60;
+  // The longest an RCON login waits for its answer after failed logins from its source.
+  std::int64_t rcon_login_delay_cap_seconds = 4;
   std::filesystem::path plugin_library;
   int status_every_seconds = 5;
 };

@@ -96,12 +96,13 @@ function client(port, commands, { raw = false, name = null, password = PASSWORD 
 
 const frame = encodeFrame;
 
-// Connects, writes `bytes` (then half-closes, if asked), and resolves with what came back once
-// the server closed the connection; rejects if it stays open.
-function sendAndAwaitClose(port, bytes, { halfClose = false } = {}) {
+// Connects (from `localAddress`, a loopback address, when given), writes `bytes` (then
+// half-closes, if asked), and resolves with what came back once the server closed the connection;
+// rejects if it stays open.
+function sendAndAwaitClose(port, bytes, { halfClose = false, localAddress } = {}) {
   return new Promise((resolve, reject) => {
     let received = Buffer.alloc(0);
-    const socket = net.connect({ host: '127.0.0.1', port, allowHalfOpen: true }, () => {
+    const socket = net.connect({ host: '127.0.0.1', port, localAddress, allowHalfOpen: true }, () => {
       if (halfClose) socket.end(bytes); else socket.write(bytes);
     });
     const timer = setTimeout(() => { socket.destroy(); reject(new Error('server kept the connection open')); }, WAIT_MS);
@@ -154,11 +155,13 @@ async function withRcon() {
   delete env.TARNWICK_RCON_PASSWORD;
   const server = new Server(['--server-dir', dir, '--creatures', '300', '--seed', '11',
                              '--rcon-port', '0', '--rcon-password-file', passwordFile,
-                             '--rcon-ban-seconds', '2'], env);
+                             '--rcon-login-delay-cap', '4', '--rcon-ban-seconds', '2'], env);
   try {
     const port = Number((await server.waitFor(/RCON listening on 127\.0\.0\.1:(\d+)/))[1]);
     await server.waitFor(/Ready\./);
     assert.match(server.output, /Keeping the existing/, 'an existing config.json is kept');
+    // The option of earlier versions is named as ignored; the server runs on.
+    assert.match(server.output, /warning: --rcon-ban-seconds is ignored: failed RCON logins no longer ban/);
 
     // Two reloads pipelined with their own ids; each reply carries its request's id.
     let result = await client(port, ['tw.reload', 'tw.reload'], { raw: true });
@@ -221,21 +224,22 @@ async function withRcon() {
     const status = await server.waitFor(/status: up \d+ s .*culled ([1-9]\d*) \(destroy/, mark);
     assert.ok(Number(status[1]) > 0);
 
-    // Password guessing: after 10 failed logins within 30 s the address is refused, unanswered,
-    // even with the right password, for --rcon-ban-seconds; then the admin gets in again.
-    let answered = 0;
-    for (;;) {
-      const reply = parseFrames(await sendAndAwaitClose(port, frame(5, 3, 'guess')));
-      if (reply.length === 0) break;
+    // Password guessing from five loopback addresses: every guess is answered (-1, then closed),
+    // each later than the one before, since all of loopback is one source; the fifth failure
+    // brings the delay to the cap. Then the admin still gets in, with the answer after the cap.
+    for (let i = 0; i < 5; i += 1) {
+      const reply = parseFrames(await sendAndAwaitClose(port, frame(5, 3, 'guess'),
+                                                        { localAddress: `127.0.0.${2 + i}` }));
       assert.deepStrictEqual(reply.map((f) => [f.id, f.type]), [[-1, 2]]);
-      answered += 1;
-      assert.ok(answered <= 10, 'guessing is not throttled');
     }
-    await server.waitFor(/RCON banned 127\.0\.0\.1 for 2 s after 10 failed logins within 30 s/);
-    assert.strictEqual((await sendAndAwaitClose(port, frame(6, 3, PASSWORD))).length, 0);
-    await sleep(2100);
-    result = await client(port, ['tw.reload'], { raw: true });
-    assert.deepStrictEqual(result.lines.map((l) => l.body), ['Tarnwick: Reloaded config']);
+    await server.waitFor(/RCON delays every login from loopback by 4 s \(the cap\)/);
+    const start = process.hrtime.bigint();
+    const admin = parseFrames(await sendAndAwaitClose(
+      port, Buffer.concat([frame(1, 3, PASSWORD), frame(2, 2, 'tw.reload')]), { halfClose: true }));
+    const waited = Number(process.hrtime.bigint() - start) / 1e6;
+    assert.deepStrictEqual(admin.map((f) => [f.id, f.type, f.body]),
+                           [[1, 2, ''], [2, 0, 'Tarnwick: Reloaded config']]);
+    assert.ok(waited >= 3990, `the admin's login was answered after ${waited} ms, before the cap`);
 
     server.child.stdin.write('quit\n');
     const { code } = await server.exit();
