@@ -1,5 +1,5 @@
 // The simulated session every test, scenario, server and soak stands on: what its audit reports,
-// and what its teardown leaves behind when the caller fails.
+// what its teardown leaves behind when the caller fails, and its hook after each reload.
 #include "sim/server/session.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/sim_test.h"
 
@@ -86,6 +88,39 @@ TEST(SimSession, TeardownResetsHostAndGameWhenTheCallerThrew) {
   EXPECT_EQ(TheGame().allocator().LiveBlocks(), 0u);
   ASSERT_FALSE(root.empty());
   EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+// The reload hook sees each "tw.reload" the host ran, on either channel, once the plugin has
+// replied, and nothing else: not another command, not one the host refused to a player who is
+// not an admin. The plugin's replies are the same as without it.
+TEST(SimSession, OnReloadSeesEveryReloadThatRanAfterItsReply) {
+  Session session(std::nullopt, kStartTime);
+  session.folder().WriteConfig("{}");
+  std::string error;
+  ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;
+  std::vector<std::string> seen;
+  session.OnReload([&seen](std::string_view channel) {
+    const bool replied = !TheGame().chat().empty() || !TheGame().rcon_replies().empty();
+    seen.push_back(std::string(channel) + (replied ? " after the reply" : " before the reply"));
+    TheGame().TakeChat();
+    TheGame().TakeRconReplies();
+  });
+  sim::Commands& commands = TheHost().commands();
+  AShooterPlayerController* admin = TheGame().AddPlayer("admin", true);
+  AShooterPlayerController* player = TheGame().AddPlayer("player", false);
+  RCONClientConnection* rcon = TheGame().OpenRconConnection("rcon");
+
+  EXPECT_EQ(commands.Console(admin, "tw.reload"), sim::Dispatch::kRan);
+  EXPECT_EQ(commands.Rcon(rcon, 5, "TW.Reload now"), sim::Dispatch::kRan);
+  EXPECT_EQ(commands.Console(player, "tw.reload"), sim::Dispatch::kRefused);
+  EXPECT_EQ(commands.Console(admin, "tw.reloaded"), sim::Dispatch::kUnknown);
+  EXPECT_THAT(seen, ElementsAre("console after the reply", "rcon after the reply"));
+
+  session.OnReload(nullptr);
+  EXPECT_EQ(commands.Console(admin, "tw.reload"), sim::Dispatch::kRan);
+  EXPECT_THAT(TheGame().TakeChat(),
+              ElementsAre(testing::Field(&sim::ChatLine::text, "Tarnwick: Reloaded config")));
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace

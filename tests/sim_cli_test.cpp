@@ -1,7 +1,7 @@
 // tarnwick-sim's command line, run as a process: --version, --help, usage errors, and what `run`
 // tells an admin about the config: the plugin that did not load (exit 3), --config, the config
-// checks at start and after each write, and the creatures of each class with the blueprint path
-// that spares them.
+// checks at start, after each write and at each reload, and the creatures of each class with the
+// blueprint path that spares them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using tw_test::kSourceDir;
 using tw_test::Contains;
+using tw_test::kSourceDir;
 using tw_test::Outcome;
 using tw_test::ReadFile;
 using tw_test::RunSim;
@@ -238,6 +238,55 @@ TEST(SimRun, EachConfigWriteIsChecked) {
   EXPECT_EQ(configs[3]["verdict"], "missing");
   EXPECT_TRUE(Contains(run.outcome.output, "warning: key \"IntervalTokill\""))
       << run.outcome.output;
+}
+
+// Each tw.reload that ran, on the console or over RCON, records the check of the file the plugin
+// just read, after the plugin's reply: the same verdict and warnings as at a write, with the
+// channel. A reload the host refused (a player who is not an admin) read nothing and records
+// nothing.
+TEST(SimRun, EachReloadIsChecked) {
+  Scratch scratch;
+  const RunResult run = RunScenario(scratch, WriteFile(scratch, "s.json", R"({
+    "start_time": 1800000000, "until": 10, "config": {"IntervalToKill": 60},
+    "events": [
+      {"at": 2, "write_config": {"IntervalTokill": 60, "IgnoreDinos": ["Blueprint'/Game/A/B.B_C'"]}},
+      {"at": 3, "console": {"command": "tw.reload", "player": "Ann"}},
+      {"at": 4, "console": {"command": "tw.reload", "player": "Bob", "admin": false}},
+      {"at": 5, "write_config_text": "{\"IntervalToKill\": \"60\"}"},
+      {"at": 6, "rcon": {"command": "TW.RELOAD", "id": 7}},
+      {"at": 7, "console": {"command": "tw.reload", "player": null}}]})"));
+  EXPECT_EQ(run.outcome.exit_code, 0) << run.outcome.output;
+  ASSERT_TRUE(run.report.is_object());
+  const json& configs = run.report["configs"];
+  ASSERT_EQ(configs.size(), 6u) << configs.dump(2);
+  for (const int written : {0, 1, 3}) EXPECT_EQ(configs[written]["reload"], nullptr);
+
+  EXPECT_EQ(configs[2]["at"], 3);
+  EXPECT_EQ(configs[2]["origin"], "checked at tw.reload on the console");
+  EXPECT_EQ(configs[2]["reload"], "console");
+  EXPECT_EQ(configs[2]["verdict"], "accepted");
+  EXPECT_EQ(configs[2]["warnings"], configs[1]["warnings"]);
+  EXPECT_EQ(configs[2]["warnings"].size(), 2u);
+  EXPECT_EQ(configs[2]["text"], configs[1]["text"]);
+
+  EXPECT_EQ(configs[4]["at"], 6);
+  EXPECT_EQ(configs[4]["origin"], "checked at tw.reload over RCON");
+  EXPECT_EQ(configs[4]["reload"], "rcon");
+  EXPECT_EQ(configs[4]["verdict"], "refused");
+  EXPECT_EQ(configs[4]["reason"], "IntervalToKill: type must be number, but is string");
+  EXPECT_EQ(run.report["rcon_replies"][0]["body"], "Tarnwick: Failed to reload config");
+
+  // The reload at 7 s from the server console: checked as well, though no chat line goes out.
+  EXPECT_EQ(configs[5]["at"], 7);
+  EXPECT_EQ(configs[5]["reload"], "console");
+  EXPECT_EQ(configs[5]["verdict"], "refused");
+
+  const std::string& out = run.outcome.output;
+  const auto reply = out.find("chat to Ann: Tarnwick: Reloaded config");
+  const auto check = out.find("config.json (checked at tw.reload on the console): accepted");
+  ASSERT_NE(reply, std::string::npos) << out;
+  EXPECT_LT(reply, check) << "the check comes after the plugin's reply";
+  EXPECT_TRUE(Contains(out, "[     7 s] checked at tw.reload on the console")) << out;
 }
 
 constexpr const char* kWolf = "/Game/Test/Wolf_BP.Wolf_BP_C";

@@ -112,7 +112,9 @@ Dispatch Commands::Console(AShooterPlayerController* player, std::string_view li
   FString text{std::string(line)};
   // A copy, so that a handler that unregisters commands cannot pull its own callable away.
   const ArkApi::ConsoleCommandHandler handler = it->handler;
+  const std::string name = it->key;
   handler(reinterpret_cast<APlayerController*>(player), &text, false);
+  if (ran_observer_) ran_observer_("console", name);
   return Dispatch::kRan;
 }
 
@@ -128,7 +130,9 @@ Dispatch Commands::Rcon(RCONClientConnection* connection, std::int32_t request_i
   packet.Body = FString{std::string(line)};
   packet.Length = static_cast<std::int32_t>(line.size() + 10);
   const ArkApi::RconCommandHandler handler = it->handler;
+  const std::string name = it->key;
   handler(connection, &packet, Game::Get().world());
+  if (ran_observer_) ran_observer_("rcon", name);
   return Dispatch::kRan;
 }
 
@@ -149,6 +153,7 @@ void Commands::Clear() {
   timers_.clear();
   refuse_registrations_ = false;
   refusals_.clear();
+  ran_observer_ = nullptr;
 }
 
 void Commands::Abandon() {

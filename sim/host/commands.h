@@ -6,6 +6,7 @@
 #define TARNWICK_SIM_HOST_COMMANDS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,12 @@ class ARK_API Commands : public ArkApi::ICommands {
   // One host timer period: every timer callback runs once, in registration order.
   void Tick();
 
+  // Called after each console or RCON command whose handler ran, with "console" or "rcon" and the
+  // name the command was registered under. The simulator's own aids hang here (the config check
+  // after "tw.reload"); the handler, its caller and its replies are the same with or without one.
+  using RanObserver = std::function<void(std::string_view channel, std::string_view name)>;
+  void set_ran_observer(RanObserver observer) { ran_observer_ = std::move(observer); }
+
   std::vector<std::string> ConsoleNames() const;
   std::vector<std::string> RconNames() const;
   std::vector<std::string> TimerIds() const;
@@ -45,8 +52,8 @@ class ARK_API Commands : public ArkApi::ICommands {
   // Registrations and removals the host refused, one line each.
   const std::vector<std::string>& refusals() const { return refusals_; }
 
-  // Drops everything. Entries whose callables live in an unloaded library must be abandoned
-  // instead (Abandon), since destroying them would run that library's code.
+  // Drops everything, the observer too. Entries whose callables live in an unloaded library must be
+  // abandoned instead (Abandon), since destroying them would run that library's code.
   void Clear();
   void Abandon();
 
@@ -68,6 +75,7 @@ class ARK_API Commands : public ArkApi::ICommands {
   std::vector<Entry<ArkApi::TimerCallback>> timers_;
   bool refuse_registrations_ = false;
   std::vector<std::string> refusals_;
+  RanObserver ran_observer_;
 };
 
 }  // namespace sim

@@ -266,9 +266,9 @@ class Page {
   }
 
   void Configs() {
-    out_ << "<h2 id=\"configs\">Config files</h2>\n<p class=\"note\">config.json at start and "
-            "after each change. A changed file is in force once <code>tw.reload</code> takes it "
-            "(see Commands and replies).</p>\n";
+    out_ << "<h2 id=\"configs\">Config files</h2>\n<p class=\"note\">config.json at start, "
+            "after each change and at each <code>tw.reload</code>. A changed file is in force "
+            "once <code>tw.reload</code> takes it (see Commands and replies).</p>\n";
     for (const ordered_json& config : r_.at("configs")) {
       const std::string verdict = Text(config.at("verdict"));
       const bool accepted = verdict == "accepted";

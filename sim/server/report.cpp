@@ -101,8 +101,8 @@ std::string Seconds(std::int64_t at) {
 
 void PrintConfigs(const Report& report, std::ostream& out) {
   if (report.configs.empty()) return;
-  out << "\nConfig files (config.json at start and after each change; \"tw.reload\" puts a "
-         "changed file in force)\n";
+  out << "\nConfig files (config.json at start, after each change and at each \"tw.reload\", "
+         "which puts an accepted file in force)\n";
   for (const ConfigRecord& config : report.configs) {
     out << "  " << Seconds(config.at) << " " << config.origin << "\n";
     if (config.text) {
@@ -266,7 +266,8 @@ ordered_json ReportToJson(const Report& report) {
          {"verdict", VerdictName(check.verdict)},
          {"reason", check.reason.empty() ? ordered_json(nullptr) : ordered_json(check.reason)},
          {"problems", check.problems},
-         {"warnings", check.warnings}});
+         {"warnings", check.warnings},
+         {"reload", config.reload ? ordered_json(*config.reload) : ordered_json(nullptr)}});
   }
   ordered_json creatures = ordered_json::object();
   for (const CreatureRecord& r : report.creatures) {

@@ -54,13 +54,15 @@ struct ClassCount {
   std::size_t alive = 0;   // alive at the end
 };
 
-// config.json as it stood at a moment of the run (at start, after each write or removal), with
-// what the plugin and the lint make of it.
+// config.json as it stood at a moment of the run (at start, after each write or removal, at each
+// "tw.reload"), with what the plugin and the lint make of it.
 struct ConfigRecord {
   std::int64_t at = 0;
   std::string origin;               // where the file came from, for people
   std::optional<std::string> text;  // none: no file
   ConfigCheck check;
+  // "console" or "rcon" for the check made when a "tw.reload" ran; none otherwise.
+  std::optional<std::string> reload;
 };
 
 struct MatingRecord {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
@@ -63,6 +66,7 @@ class Runner : public ScenarioStage {
 
   void Run() {
     const std::int64_t start = report_.start_time;
+    session_.OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
     if (options_.config_text) {
       folder_.WriteConfig(*options_.config_text);
       RecordConfig(options_.config_origin +
@@ -99,6 +103,7 @@ class Runner : public ScenarioStage {
       for (; next != scenario_.events.end() && next->at == now_; ++next) {
         Apply(*next);
         Absorb();
+        CheckAfterReloads();
       }
       if (now_ % scenario_.timer_period == 0) {
         Host::Get().commands().Tick();
@@ -111,6 +116,7 @@ class Runner : public ScenarioStage {
     now_ = scenario_.until;
     if (session_.loaded()) Unload();
     Absorb();
+    session_.OnReload(nullptr);
 
     SessionAudit audit = session_.Audit();
     report_.live_blocks = audit.live_blocks;
@@ -190,10 +196,23 @@ class Runner : public ScenarioStage {
   }
 
   // Checks config.json as it stands now and records it in the report and the timeline.
-  void RecordConfig(const std::string& origin) override {
+  void RecordConfig(const std::string& origin) override { RecordConfigCheck(origin, std::nullopt); }
+
+  // The config check after each "tw.reload" that ran in the event just applied, recorded after
+  // the plugin's reply: what the plugin made of the file at that reload.
+  void CheckAfterReloads() {
+    for (const std::string& channel : std::exchange(reloads_, {})) {
+      RecordConfigCheck("checked at " + std::string(Session::kReloadCommand) +
+                            (channel == "rcon" ? " over RCON" : " on the console"),
+                        channel);
+    }
+  }
+
+  void RecordConfigCheck(const std::string& origin, std::optional<std::string> reload) {
     ConfigRecord record;
     record.at = now_;
     record.origin = origin;
+    record.reload = std::move(reload);
     record.text = FileText(folder_.config_path());
     record.check = CheckConfigFile(folder_.config_path(), ClassesKnownTo(scenario_));
     report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
@@ -260,6 +279,8 @@ class Runner : public ScenarioStage {
   RCONClientConnection* rcon_ = nullptr;
   std::map<std::string, AShooterPlayerController*> players_;
   std::map<std::string, FWeakObjectPtr> items_;
+  // The channels ("console", "rcon") of the reloads that ran and are not recorded yet.
+  std::vector<std::string> reloads_;
 };
 
 }  // namespace

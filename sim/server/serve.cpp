@@ -1,12 +1,17 @@
 #include "sim/server/serve.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
@@ -20,6 +25,7 @@
 #include "sim/server/session.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
+#include "src/core/config_rules.h"
 
 namespace sim::server {
 
@@ -31,6 +37,28 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Standard input's descriptor, on every platform.
 constexpr int kStdinFd = 0;
+
+// The first word of a console line in lower case: serve's own commands, like the host's, are
+// matched without regard to case.
+std::string CommandWord(const std::string& line) {
+  const auto start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return word;
+}
+
+// The config the plugin holds after reading `path`, as its own reader parses the file; none when
+// the file cannot be parsed (the plugin then keeps what it had, or did not load).
+std::optional<ConfigInForce> InForce(const std::filesystem::path& path, std::string since,
+                                     const ConfigCheck& check) {
+  try {
+    return ConfigInForce{std::move(since), tarnwick::ParseConfigFile(path.string()), check};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
 // when there is none. Throws std::runtime_error when the named file cannot be read.
@@ -75,8 +103,10 @@ class Server {
 
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
+    session_->OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
     if (session_->Load(library.string(), &error)) {
       std::cout << "Plugin loaded from " << library.string() << "\n";
+      in_force_ = InForce(folder.config_path(), "read at load", config_check);
     } else {
       const std::string blocker = LoadBlocker(config_check);
       std::cout << "The plugin did not load: "
@@ -91,8 +121,7 @@ class Server {
     life_ = std::make_unique<WorldLife>(options_.creatures, seed);
     life_->Populate();
     TakeGameRecords();
-    std::cout << "Ready. Console commands as the local admin (e.g. tw.reload), \"status\", "
-                 "\"quit\".\n";
+    std::cout << "Ready. Type help for the console commands.\n";
 
     const std::string reason = Loop();
     Shutdown(reason);
@@ -141,11 +170,13 @@ class Server {
       if (const char* stop = platform::StopSignalName()) return stop;
       if (rcon_) rcon_->Poll(20);
       for (const std::string& line : console.Poll(rcon_ ? 0 : 20)) {
-        if (line == "quit" || line == "exit") return "quit";
-        RunConsoleLine(line, seconds);
+        const std::string word = CommandWord(line);
+        if (word == "quit" || word == "exit") return "quit";
+        RunConsoleLine(line, word, seconds);
       }
       if (console.closed()) return "end of input";
       TakeGameRecords();
+      CheckAfterReloads(seconds);
       if (SteadyClock::now() >= next_second) {
         next_second += std::chrono::seconds(1);
         ++seconds;
@@ -154,15 +185,65 @@ class Server {
     }
   }
 
-  void RunConsoleLine(const std::string& line, std::int64_t seconds) {
-    if (line.find_first_not_of(" \t") == std::string::npos) return;
-    if (line == "status") {
-      PrintStatus(seconds);
+  void RunConsoleLine(const std::string& line, const std::string& word, std::int64_t seconds) {
+    if (word.empty()) return;
+    if (word == "status") {
+      PrintStatus(std::cout, Status(seconds), life_->Census(), culls_, in_force_);
+      return;
+    }
+    if (word == "help") {
+      PrintHelp();
       return;
     }
     const ::sim::Dispatch result = Host::Get().commands().Console(admin_, line);
-    if (result == ::sim::Dispatch::kUnknown) std::cout << "Unknown command: " << line << "\n";
+    if (result == ::sim::Dispatch::kUnknown) {
+      std::cout << "Unknown command: " << line << " (help lists the commands)\n";
+    }
     TakeGameRecords();
+    CheckAfterReloads(seconds);
+  }
+
+  void PrintHelp() const {
+    std::cout << "Console commands (run as the local admin player Admin):\n"
+                 "  status      creatures by class, with the blueprint path an IgnoreDinos entry "
+                 "must hold to spare each; totals; the config the plugin holds\n"
+                 "  help        this list\n"
+                 "  quit, exit  detach the plugin and stop the server (so do end of input, "
+                 "Ctrl-C and SIGTERM)\n";
+    const std::vector<std::string> names = Host::Get().commands().ConsoleNames();
+    if (names.empty()) {
+      std::cout << "The plugin registered no console command (it is not loaded).\n";
+      return;
+    }
+    std::cout << "Registered by the plugin:\n";
+    for (const std::string& name : names) {
+      std::cout << "  " << name
+                << (name == Session::kReloadCommand
+                        ? "   read config.json again; the plugin replies, then the config check "
+                          "shows what it made of the file"
+                        : "")
+                << "\n";
+    }
+  }
+
+  // The config check after each "tw.reload" that ran since the last call, printed after the
+  // plugin's reply. The check judges the file by the plugin's own reader and rules, so an
+  // accepted file is the one the plugin now holds.
+  void CheckAfterReloads(std::int64_t seconds) {
+    for (const std::string& channel : std::exchange(reloads_, {})) {
+      const std::filesystem::path path = session_->folder().config_path();
+      const ConfigCheck check = CheckConfigFile(path);
+      const std::string how = std::string(Session::kReloadCommand) +
+                              (channel == "rcon" ? " over RCON" : " on the console") + " at " +
+                              std::to_string(seconds) + " s";
+      std::cout << "Config check at " << how << ":\n";
+      PrintConfigCheck(check, std::cout, "  ");
+      if (check.verdict == ConfigCheck::Verdict::kAccepted) {
+        in_force_ = InForce(path, "read by " + how, check);
+      } else if (in_force_) {
+        std::cout << "  the plugin keeps the config it " << in_force_->since << "\n";
+      }
+    }
   }
 
   // One server second: life goes on, the host's timer callbacks run, the frame's garbage goes.
@@ -173,29 +254,29 @@ class Server {
     TakeGameRecords();
     Game::Get().CollectGarbage();
     if (options_.status_every_seconds > 0 && seconds % options_.status_every_seconds == 0) {
-      PrintStatus(seconds);
+      std::cout << Status(seconds) << "\n";
     }
   }
 
   void TakeGameRecords() {
-    CountCulls(Game::Get().TakeActions(), culls_);
+    CountCulls(Game::Get().TakeActions(), *life_, culls_);
     for (const ::sim::ChatLine& line : Game::Get().TakeChat()) {
       std::cout << "chat to " << line.player << ": " << line.text << "\n";
     }
   }
 
-  void PrintStatus(std::int64_t seconds) {
+  std::string Status(std::int64_t seconds) const {
     RconCounts rcon;
     if (rcon_) {
       rcon.commands = bridge_->commands();
       rcon.connections = rcon_->connection_count();
     }
-    std::cout << StatusLine(seconds, life_->Count(), culls_, rcon, Game::Get().object_count())
-              << "\n";
+    return StatusLine(seconds, life_->Count(), culls_, rcon, Game::Get().object_count());
   }
 
   void Shutdown(const std::string& reason) {
     std::cout << "Shutting down (" << reason << ")\n";
+    session_->OnReload(nullptr);
     bridge_.reset();
     rcon_.reset();
     if (session_->loaded()) {
@@ -222,6 +303,9 @@ class Server {
   std::unique_ptr<WorldLife> life_;
   AShooterPlayerController* admin_ = nullptr;
   CullCounts culls_;
+  // The channels of the reloads that ran and are not checked yet.
+  std::vector<std::string> reloads_;
+  std::optional<ConfigInForce> in_force_;  // none: the plugin is not loaded
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
@@ -42,6 +43,17 @@ Session::~Session() {
   // An open log file keeps the folder on Windows.
   TeardownStep("closing the logs", [] { Host::Get().CloseLogs(); });
   TeardownStep("resetting the game", [] { Game::Get().Reset(); });
+}
+
+void Session::OnReload(std::function<void(std::string_view channel)> reloaded) {
+  if (!reloaded) {
+    Host::Get().commands().set_ran_observer(nullptr);
+    return;
+  }
+  Host::Get().commands().set_ran_observer(
+      [reloaded = std::move(reloaded)](std::string_view channel, std::string_view name) {
+        if (name == kReloadCommand) reloaded(channel);
+      });
 }
 
 SessionAudit Session::Audit() {

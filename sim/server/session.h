@@ -15,8 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/host/plugin_loader.h"
@@ -58,6 +60,13 @@ class Session {
   void Unload() { loader_.Unload(); }
   bool loaded() const { return loader_.loaded(); }
   const std::vector<std::string>& leftovers() const { return loader_.leftovers(); }
+
+  // The plugin's reload command.
+  static constexpr std::string_view kReloadCommand = "tw.reload";
+  // Calls `reloaded` with "console" or "rcon" each time the host ran kReloadCommand's handler,
+  // once the handler returned (its reply sent); null stops it. The plugin sees nothing of it. The
+  // session's teardown drops it.
+  void OnReload(std::function<void(std::string_view channel)> reloaded);
 
   // Unloads the plugin if still loaded, collects the game's garbage, and returns the account.
   // Host and game keep their state (a caller may still read the host's log).

@@ -4,6 +4,7 @@
 
 #include "sim/game/game.h"
 #include "sim/server/widen.h"
+#include "src/host/utf16.h"
 
 namespace sim::server {
 
@@ -18,6 +19,10 @@ constexpr float kEggSpread = 400.0f;
 
 APrimalDinoCharacter* AsCreature(UObject* object) {
   return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
+}
+
+bool IsBaby(const APrimalDinoCharacter* dino) {
+  return (dino->dino_flags & (1u << ::sim::kIsBabyBit)) != 0;
 }
 
 }  // namespace
@@ -37,7 +42,9 @@ APrimalDinoCharacter* WorldLife::Born(PopulateAction mix, std::string prefix) {
   ::sim::CreatureSpec spec =
       GenerateCreature(random_, mix, std::move(prefix) + std::to_string(++next_name_));
   APrimalDinoCharacter* dino = game.Spawn(spec);
-  creatures_.push_back(game.WeakOf(dino));
+  const std::uint32_t class_id = ClassId(spec.class_path);
+  class_by_name_[spec.name] = class_id;
+  creatures_.push_back({game.WeakOf(dino), spec.name, class_id});
   ++counts_.born;
   game.BeginPlay(dino);
   return dino;
@@ -69,7 +76,7 @@ APrimalDinoCharacter* WorldLife::Pick(bool egg_layer) {
   if (creatures_.empty()) return nullptr;
   for (int attempt = 0; attempt < 8; ++attempt) {
     APrimalDinoCharacter* dino =
-        AsCreature(Game::Get().Resolve(creatures_[random_.Below(creatures_.size())]));
+        AsCreature(Game::Get().Resolve(creatures_[random_.Below(creatures_.size())].weak));
     if (!dino || dino->dead) continue;
     if (egg_layer && !dino->BaseEggClass) continue;
     return dino;
@@ -80,7 +87,13 @@ APrimalDinoCharacter* WorldLife::Pick(bool egg_layer) {
 void WorldLife::Prune() {
   Game& game = Game::Get();
   auto gone = [&game](const FWeakObjectPtr& weak) { return game.Resolve(weak) == nullptr; };
-  creatures_.erase(std::remove_if(creatures_.begin(), creatures_.end(), gone), creatures_.end());
+  const auto member_gone = [&](const Member& member) {
+    if (!gone(member.weak)) return false;
+    class_by_name_.erase(member.name);
+    return true;
+  };
+  creatures_.erase(std::remove_if(creatures_.begin(), creatures_.end(), member_gone),
+                   creatures_.end());
   eggs_.erase(std::remove_if(eggs_.begin(), eggs_.end(), gone), eggs_.end());
 }
 
@@ -152,8 +165,10 @@ void WorldLife::Step(std::int64_t now) {
 
   // New arrivals keep the population near its target.
   std::size_t alive = 0;
-  for (const FWeakObjectPtr& weak : creatures_) {
-    if (APrimalDinoCharacter* dino = AsCreature(game.Resolve(weak)); dino && !dino->dead) ++alive;
+  for (const Member& member : creatures_) {
+    if (APrimalDinoCharacter* dino = AsCreature(game.Resolve(member.weak)); dino && !dino->dead) {
+      ++alive;
+    }
   }
   const std::size_t arrivals =
       alive < target_
@@ -167,15 +182,46 @@ LifeCounts WorldLife::Count() const {
   LifeCounts counts = counts_;
   counts.creatures = 0;
   counts.babies = 0;
-  for (const FWeakObjectPtr& weak : creatures_) {
-    APrimalDinoCharacter* dino = AsCreature(game.Resolve(weak));
+  for (const Member& member : creatures_) {
+    APrimalDinoCharacter* dino = AsCreature(game.Resolve(member.weak));
     if (!dino) continue;
     ++counts.creatures;
-    if (!dino->dead && (dino->dino_flags & (1u << ::sim::kIsBabyBit))) ++counts.babies;
+    if (!dino->dead && IsBaby(dino)) ++counts.babies;
   }
   counts.eggs = 0;
   for (const FWeakObjectPtr& weak : eggs_) counts.eggs += game.Resolve(weak) != nullptr;
   return counts;
+}
+
+std::uint32_t WorldLife::ClassId(const std::optional<std::u16string>& class_path) {
+  const std::string path = class_path ? tarnwick::platform::Utf16ToUtf8(*class_path) : "";
+  const auto known = std::find(class_paths_.begin(), class_paths_.end(), path);
+  if (known != class_paths_.end()) return static_cast<std::uint32_t>(known - class_paths_.begin());
+  class_paths_.push_back(path);
+  return static_cast<std::uint32_t>(class_paths_.size() - 1);
+}
+
+std::vector<ClassCensus> WorldLife::Census() const {
+  Game& game = Game::Get();
+  std::vector<ClassCensus> census(class_paths_.size());
+  for (std::size_t i = 0; i < census.size(); ++i) census[i].class_path = class_paths_[i];
+  for (const Member& member : creatures_) {
+    APrimalDinoCharacter* dino = AsCreature(game.Resolve(member.weak));
+    if (!dino) continue;
+    ClassCensus& c = census[member.class_id];
+    ++c.creatures;
+    if (dino->dead) continue;
+    ++c.alive;
+    if (!IsBaby(dino)) continue;
+    ++c.babies;
+    if (dino->TargetingTeam == ::sim::kWildTeam) ++c.wild_babies;
+  }
+  return census;
+}
+
+const std::string* WorldLife::ClassOf(const std::string& name) const {
+  const auto found = class_by_name_.find(name);
+  return found == class_by_name_.end() ? nullptr : &class_paths_[found->second];
 }
 
 }  // namespace sim::server

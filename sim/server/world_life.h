@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,15 @@ struct LifeCounts {
   std::uint64_t matings_refused = 0;
 };
 
+// The creatures of one class in the world now.
+struct ClassCensus {
+  std::string class_path;       // UTF-8; empty for creatures without a class
+  std::size_t creatures = 0;    // in the world, alive or dead
+  std::size_t alive = 0;        // of them alive
+  std::size_t babies = 0;       // of them alive babies
+  std::size_t wild_babies = 0;  // of them alive babies of the wild team: what the plugin culls
+};
+
 class WorldLife {
  public:
   WorldLife(std::size_t target, std::uint64_t seed);
@@ -35,6 +46,11 @@ class WorldLife {
   void Step(std::int64_t now);
   // Counts, with creatures and babies looked up in the game now.
   LifeCounts Count() const;
+  // The creatures in the world by class, in the order the classes first appeared.
+  std::vector<ClassCensus> Census() const;
+  // The class path (UTF-8, empty for none) of the creature of that name, while this world still
+  // holds it (a culled creature until the next Step); null for a name it does not hold.
+  const std::string* ClassOf(const std::string& name) const;
 
  private:
   APrimalDinoCharacter* Born(PopulateAction mix, std::string prefix);
@@ -42,11 +58,20 @@ class WorldLife {
   APrimalDinoCharacter* Pick(bool egg_layer);
   void Prune();
 
+  struct Member {
+    FWeakObjectPtr weak;  // may resolve to nothing: the creature is gone
+    std::string name;
+    std::uint32_t class_id = 0;
+  };
+  std::uint32_t ClassId(const std::optional<std::u16string>& class_path);
+
   Random random_;
   std::size_t target_;
   PopulateAction wild_mix_;
   std::uint64_t next_name_ = 0;
-  std::vector<FWeakObjectPtr> creatures_;  // may hold creatures already gone
+  std::vector<Member> creatures_;
+  std::unordered_map<std::string, std::uint32_t> class_by_name_;  // of every member
+  std::vector<std::string> class_paths_;                          // by class id
   std::vector<FWeakObjectPtr> eggs_;
   std::deque<std::pair<std::int64_t, FWeakObjectPtr>> bodies_;  // dead, removed after a while
   LifeCounts counts_;

@@ -313,6 +313,106 @@ async function checksTheConfigAtStart() {
   }
 }
 
+// Every tw.reload, on the console or over RCON, is followed by the config check of the file the
+// plugin just read, after the plugin's reply; `status` shows each class with the path an
+// IgnoreDinos entry must hold, the culls per class, and the config the plugin holds.
+async function checksTheConfigAtEveryReload() {
+  const dir = tempDir();
+  const configPath = path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json');
+  fs.mkdirSync(path.dirname(configPath), { recursive: true });
+  fs.writeFileSync(configPath, GOOD_CONFIG);
+  const passwordFile = path.join(dir, 'rcon-password');
+  fs.writeFileSync(passwordFile, `${PASSWORD}\n`, { mode: 0o600 });
+  const env = { ...process.env };
+  delete env.TARNWICK_RCON_PASSWORD;
+  const server = new Server(['--server-dir', dir, '--creatures', '300', '--seed', '11',
+                             '--rcon-port', '0', '--rcon-password-file', passwordFile], env);
+  const rex = "Blueprint'/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP'";
+  const rexC = "Blueprint'/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP_C'";
+  // What the console printed from `from` on, once `last` shows.
+  const printed = async (last, from) => {
+    await server.waitFor(last, from);
+    return server.output.slice(from);
+  };
+  try {
+    const port = Number((await server.waitFor(/RCON listening on 127\.0\.0\.1:(\d+)/))[1]);
+    await server.waitFor(/Ready\. Type help for the console commands\./);
+
+    let mark = server.output.length;
+    server.child.stdin.write('help\n');
+    let out = await printed(/\n  tw\.reload .*\n/, mark);
+    for (const command of ['status', 'help', 'quit, exit', 'tw.reload']) {
+      assert.match(out, new RegExp(`\\n  ${command.replace('.', '\\.')} `), `help lists ${command}`);
+    }
+
+    // An admin's edit with two mistakes: a misspelt key and a class name's _C. The plugin takes
+    // the file; the check right after its reply names both.
+    fs.writeFileSync(configPath, JSON.stringify({ IntervalTokill: 60, IgnoreDinos: [rexC] }));
+    mark = server.output.length;
+    server.child.stdin.write('tw.reload\n');
+    out = await printed(/warning: IgnoreDinos\[0\].*\n/, mark);
+    assert.match(out, new RegExp(
+      'chat to Admin: Tarnwick: Reloaded config\\n' +
+      'Config check at tw\\.reload on the console at \\d+ s:\\n' +
+      '  accepted by the plugin, 2 warnings\\n' +
+      '    warning: key "IntervalTokill".*write "IntervalToKill"\\n' +
+      '    warning: IgnoreDinos\\[0\\].*ends in _C'), out);
+
+    // `status`: the config in force is that file; its entry spares no class, and the Rex's line
+    // shows the path to write.
+    mark = server.output.length;
+    server.child.stdin.write('status\n');
+    out = await printed(/DroppedEggs\.CheckForEggsRange: .*\n/, mark);
+    assert.match(out, /^status: up \d+ s \| .*\| culled \d+ \(destroy \d+, kill \d+\)/m);
+    assert.match(out, new RegExp(`\\n  Rex_Character_BP_C: \\d+ in the world, .*\\n    ${escape(rex)}\\n`));
+    assert.match(out, /\n  all classes: \d+ in the world, \d+ alive, \d+ babies \(\d+ wild\); culled/);
+    assert.match(out, /Config in force \(read by tw\.reload on the console at \d+ s; accepted by the plugin, 2 warnings\):/);
+    assert.match(out, /\n  IntervalToKill: 300 \(default\)\n/);
+    assert.match(out, new RegExp(`\\n    \\[0\\] "${escape(rexC)}"  \\(no class in the world has this path\\)\\n`));
+
+    // Over RCON: a file the plugin refuses. The client gets the plugin's own reply; the console
+    // shows why, and that the plugin keeps the file it read before.
+    fs.writeFileSync(configPath, BAD_CONFIG);
+    mark = server.output.length;
+    const result = await client(port, ['tw.reload'], { raw: true });
+    assert.deepStrictEqual(result.lines.map((l) => l.body), ['Tarnwick: Failed to reload config']);
+    out = await printed(/the plugin keeps the config it .*\n/, mark);
+    assert.match(out, new RegExp(
+      'Config check at tw\\.reload over RCON at \\d+ s:\\n' +
+      '  refused by the plugin, 1 problem: .*\\n' +
+      '    problem: IntervalToKill: type must be number, but is string\\n' +
+      '  the plugin keeps the config it read by tw\\.reload on the console at \\d+ s\\n'), out);
+    assert.ok(out.indexOf('[Tarnwick][critical] Failed to reload config!') < out.indexOf('Config check'),
+              'the plugin\'s own line comes first');
+
+    // The mended file: culling every wild baby a second after it begins play, the Rex spared.
+    fs.writeFileSync(configPath, JSON.stringify({ IntervalToKill: 1, IgnoreDinos: [rex] }));
+    mark = server.output.length;
+    server.child.stdin.write('TW.Reload\n');
+    await printed(/Config check at tw\.reload on the console at \d+ s:\n  accepted by the plugin, no warnings\n/, mark);
+    mark = server.output.length;
+    await server.waitFor(/status: up \d+ s \| .*culled [1-9]\d* \(destroy/, mark);
+    mark = server.output.length;
+    server.child.stdin.write('  status  \n');
+    out = await printed(/DroppedEggs\.CheckForEggsRange: .*\n/, mark);
+    assert.match(out, new RegExp(`\\n  Rex_Character_BP_C: .*; culled 0 \\(destroy 0, kill 0\\)\\n    ${escape(rex)}  \\(listed in IgnoreDinos: spared\\)\\n`), out);
+    const culledOthers = [...out.matchAll(/\n  \w+_C: .*; culled (\d+) /g)].map((m) => Number(m[1]));
+    assert.ok(culledOthers.some((n) => n > 0), out);
+    assert.match(out, new RegExp(`\\n    \\[0\\] "${escape(rex)}"  \\(spares Rex_Character_BP_C\\)\\n`));
+    assert.match(out, /\n  IntervalToKill: 1\n/);
+
+    server.child.stdin.write('quit\n');
+    const { code } = await server.exit();
+    assert.strictEqual(code, 0);
+  } finally {
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// `text` with the characters that mean something in a regular expression escaped.
+function escape(text) { return text.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&'); }
+
 // SIGTERM stops the server cleanly, detaching the plugin; its temporary folder goes.
 async function stopsOnSigterm() {
   const server = new Server(['--creatures', '50', '--rcon-port', '0'],
@@ -334,7 +434,8 @@ async function stopsOnSigterm() {
 }
 
 async function main() {
-  const tests = [withRcon, withoutRconUntilEndOfInput, checksTheConfigAtStart, stopsOnSigterm];
+  const tests = [withRcon, withoutRconUntilEndOfInput, checksTheConfigAtStart,
+                 checksTheConfigAtEveryReload, stopsOnSigterm];
   let failed = 0;
   for (const test of tests) {
     try {
