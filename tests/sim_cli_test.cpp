@@ -4,6 +4,7 @@
 // blueprint path that spares them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -287,6 +288,31 @@ TEST(SimRun, EachReloadIsChecked) {
   ASSERT_NE(reply, std::string::npos) << out;
   EXPECT_LT(reply, check) << "the check comes after the plugin's reply";
   EXPECT_TRUE(Contains(out, "[     7 s] checked at tw.reload on the console")) << out;
+}
+
+// The timeline shows the plugin's lines whole, however long: here the line naming every problem
+// found at load, and a contained failure naming its setting.
+TEST(SimRun, TimelineShowsPluginLinesWhole) {
+  Scratch scratch;
+  const std::string config = WriteFile(scratch, "c.json", R"({"IntervalToKill": "60",
+    "IgnoreDinos": ["Blueprint'/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP'", 3],
+    "KillInsteadOfDestroy": "no"})");
+  const RunResult run =
+      RunScenario(scratch, WriteFile(scratch, "s.json", kOneBaby), {"--config", config});
+  ASSERT_TRUE(run.report.is_object()) << run.outcome.output;
+  const json& log = run.report["log"];
+  ASSERT_EQ(log.size(), 2u) << log.dump(2);
+  EXPECT_TRUE(Contains(log[0]["text"].get<std::string>(),
+                       "KillInsteadOfDestroy: type must be boolean, but is string"));
+  EXPECT_TRUE(Contains(log[1]["text"].get<std::string>(),
+                       "BeginPlay: no cull check scheduled: IntervalToKill: type must be number, "
+                       "but is string"));
+  std::vector<std::string> timeline;
+  for (const json& entry : run.report["timeline"]) timeline.push_back(entry["text"]);
+  for (const json& line : log) {
+    const std::string whole = "plugin log: " + line["text"].get<std::string>();
+    EXPECT_NE(std::find(timeline.begin(), timeline.end(), whole), timeline.end()) << whole;
+  }
 }
 
 constexpr const char* kWolf = "/Game/Test/Wolf_BP.Wolf_BP_C";

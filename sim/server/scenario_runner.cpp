@@ -30,7 +30,8 @@ std::string WithoutClockStamp(const std::string& line) {
   return bracket == std::string::npos ? line : line.substr(bracket);
 }
 
-std::string OneLine(std::string text, std::size_t limit = 100) {
+// `text` on one line; cut to `limit` characters, when one is given.
+std::string OneLine(std::string text, std::size_t limit = std::string::npos) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
@@ -191,7 +192,9 @@ class Runner : public ScenarioStage {
           Replaced(WithoutClockStamp(line), folder_.root().string(), "<server folder>");
       const bool plugin = text.rfind("[Tarnwick]", 0) == 0;
       (plugin ? report_.log : report_.host_log).push_back({now_, text, line});
-      report_.Note(now_, std::string(plugin ? "plugin log: " : "host log: ") + OneLine(text, 160));
+      // Whole: the end of a line is often what matters ("... (repeated 1999 times since last
+      // logged)", the last of the problems found at load).
+      report_.Note(now_, std::string(plugin ? "plugin log: " : "host log: ") + OneLine(text));
     }
   }
 
