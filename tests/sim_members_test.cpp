@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/game/facts.h"
+#include "src/breeding/mating_gate.h"
 #include "src/culling/cull_check.h"
 #include "src/host/game_members.h"
 #include "tests/support/sim_test.h"
@@ -21,6 +22,8 @@ using ::testing::ElementsAre;
 
 // The plugin culls exactly the wild creatures.
 static_assert(sim::kWildTeam == tarnwick::kCullTeam);
+// The mating gate searches the group that holds the dropped items.
+static_assert(sim::kDroppedItemGroup == tarnwick::kDroppedItemGroup);
 
 struct UnknownNameCase {
   const char* kind;

@@ -19,8 +19,6 @@ constexpr Failure kMatingFailed{.with_reason = "DoMate: the game's DoMate failed
                                 .unknown = "DoMate: the game's DoMate failed with an unknown error",
                                 .repeats = true};
 
-constexpr auto kSearchGroup = static_cast<EServerOctreeGroup::Type>(9);
-
 // A dropped item that holds an egg that would hatch a creature.
 bool IsCountedEgg(AActor* actor) {
   if (!actor) return false;
@@ -52,7 +50,7 @@ bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!(range > 0.0f)) return false;
 
   const TArray<AActor*> nearby =
-      ArkApi::GetApiUtils().GetAllActorsInRange(location, range, kSearchGroup);
+      ArkApi::GetApiUtils().GetAllActorsInRange(location, range, kDroppedItemGroup);
   std::int32_t count = 0;
   for (AActor* actor : nearby.Items()) {
     if (IsCountedEgg(actor)) ++count;

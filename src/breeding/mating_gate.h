@@ -15,6 +15,10 @@ void HookDoMate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate);
 
 namespace tarnwick {
 
+// The group of the game's actor octree that holds the dropped items: the only group the gate's
+// search asks for.
+inline constexpr auto kDroppedItemGroup = static_cast<EServerOctreeGroup::Type>(9);
+
 // The gate's decision alone: true when the mating must be refused. Throws what the game or a
 // setting read throws; the query result is returned to the game on every path.
 bool ShouldRefuseMating(APrimalDinoCharacter* dino);
