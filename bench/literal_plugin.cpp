@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
 #include "src/culling/cull_check.h"
 #include "src/host/ark_api.h"
@@ -76,10 +77,11 @@ bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino) {
   const std::int32_t maximum = GroupSetting("MaxDroppedEggsNearby", std::int32_t{-1});
   const float range = GroupSetting("CheckForEggsRange", 0.0f);
   USceneComponent* root = Game::FieldOf(dino, Game::kRootComponent);
+  if (!root) return false;  // the plugin's choice: no location, so the mating proceeds
   const FVector location = Game::FieldOf(root, Game::kRelativeLocation);
   if (maximum == -1 || !(range > 0.0f)) return false;
-  const TArray<AActor*> nearby = ArkApi::GetApiUtils().GetAllActorsInRange(
-      location, range, static_cast<EServerOctreeGroup::Type>(9));
+  const TArray<AActor*> nearby =
+      ArkApi::GetApiUtils().GetAllActorsInRange(location, range, tarnwick::kDroppedItemGroup);
   std::int32_t count = 0;
   for (AActor* actor : nearby.Items()) {
     if (actor) {

@@ -3,6 +3,11 @@
 // game exactly as the plugin does (by name, through the host), so that only the plugin's own
 // choices differ. They read the configuration of the bench binary's static copy of the plugin
 // code (tarnwick::config), which the benchmarks load from the same file as the plugin library.
+//
+// On every document the plugin reads without error they decide as the plugin does, test by test
+// and in its order (tests/literal_plugin_test.cpp shows it case by case). What is not a rule of
+// the check they take from the plugin rather than repeat: the cull team, the dropped items' octree
+// group, the blueprint path and its UTF-8 form.
 #ifndef TARNWICK_BENCH_LITERAL_PLUGIN_H_
 #define TARNWICK_BENCH_LITERAL_PLUGIN_H_
 
@@ -20,7 +25,8 @@ void LiteralCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino);
 // and no list consulted. No plugin can check a creature for less.
 void FloorCheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino, bool any_age);
 
-// The mating gate's decision, with the "DroppedEggs" group copied for each of its keys.
+// The mating gate's decision, with the "DroppedEggs" group copied for each of its keys. A creature
+// without a root component mates, as with the plugin.
 bool LiteralShouldRefuseMating(APrimalDinoCharacter* dino);
 
 }  // namespace tw_bench

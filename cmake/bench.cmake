@@ -9,12 +9,11 @@ add_executable(tarnwick_bench
   bench/config_memory_bench.cpp
   bench/heap_count.cpp
   bench/hook_bench.cpp
-  bench/literal_plugin.cpp
   bench/lookup_bench.cpp
   bench/tick_bench.cpp
   bench/wave_bench.cpp)
 target_link_libraries(tarnwick_bench PRIVATE
-  tw_plugin_core benchmark::benchmark tw_thirdparty tw_warnings
+  tw_literal_plugin tw_plugin_core benchmark::benchmark tw_thirdparty tw_warnings
   ${CMAKE_DL_LIBS})
 target_compile_definitions(tarnwick_bench PRIVATE TW_PLUGIN_PATH="$<TARGET_FILE:Tarnwick_sim>")
 add_dependencies(tarnwick_bench Tarnwick_sim)

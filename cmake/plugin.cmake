@@ -131,6 +131,15 @@ add_library(tw_plugin_core STATIC $<TARGET_OBJECTS:tw_plugin_objects>
   $<TARGET_OBJECTS:tw_plugin_probed_objects> $<TARGET_OBJECTS:tw_clock_virtual_objects>)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
+# The benchmarks' literal baseline (bench/literal_plugin.*): the cull check and the mating gate
+# written plainly over the static copy's configuration. The benchmarks measure the plugin against
+# it, and literal_plugin_test checks that it decides as the plugin does, so the test build has it
+# without the benchmarks. Linux only, as the benchmarks are.
+if(NOT WIN32 AND (TW_BUILD_BENCH OR TW_BUILD_TESTS))
+  add_library(tw_literal_plugin STATIC bench/literal_plugin.cpp)
+  target_link_libraries(tw_literal_plugin PUBLIC tw_plugin_core PRIVATE tw_warnings)
+endif()
+
 # The configuration file's rules alone, without the document or the host: the simulator's config
 # check judges a file with the plugin's own code, and reads its own input files the way the plugin
 # opens config.json (only a regular file).

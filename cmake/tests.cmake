@@ -85,6 +85,15 @@ add_executable(core_tests
 target_link_libraries(core_tests PRIVATE tw_plugin_core tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(core_tests)
 
+# The benchmarks' literal baseline against the plugin library, case by case (Linux only, as the
+# benchmarks are).
+if(TARGET tw_literal_plugin)
+  add_executable(literal_plugin_test tests/literal_plugin_test.cpp)
+  target_link_libraries(literal_plugin_test PRIVATE tw_literal_plugin tw_test_support
+    GTest::gtest_main tw_warnings)
+  tw_register_gtests(literal_plugin_test)
+endif()
+
 # The production clock, in a binary of its own (the others link the simulation's clock).
 add_executable(crt_clock_test tests/crt_clock_test.cpp)
 target_link_libraries(crt_clock_test PRIVATE tw_crt_clock GTest::gtest_main tw_warnings)
