@@ -22,6 +22,7 @@ add_library(tw_server STATIC
   sim/server/html_text.cpp
   sim/server/ignore_dinos_lint.cpp
   sim/server/input_file.cpp
+  sim/server/number_text.cpp
   sim/server/population.cpp
   sim/server/rcon_bridge.cpp
   sim/server/report.cpp

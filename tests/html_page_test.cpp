@@ -1,6 +1,7 @@
 // `tarnwick-sim run --html`, run as a process: the page holds outside text as text, is the same
 // from run to run, and a page or report that cannot be written is an error that loses nothing
-// else. (tests/e2e/html_report_test.js opens the pages in a browser.)
+// else; the summary, the timeline and the page write counts alike; the timeline shows the
+// plugin's log lines whole. (tests/e2e/html_report_test.js opens the pages in a browser.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,13 +48,18 @@ TEST(RunHtml, OutsideTextIsShownAsText) {
   for (const char* markup : {"<script", "<img", "<svg onload", "<i>", "<b>", "</pre><"}) {
     EXPECT_FALSE(Contains(html, markup)) << markup;
   }
+  // Paths may wrap after / and . (<wbr>, which adds no character): the text is what it shows.
+  std::string shown = html;
+  for (auto at = shown.find("<wbr>"); at != std::string::npos; at = shown.find("<wbr>", at)) {
+    shown.erase(at, 5);
+  }
   for (const char* text :
        {"&lt;script&gt;alert(&#39;description&#39;)&lt;/script&gt; &amp; more",
         "&lt;/pre&gt;&lt;script&gt;alert(&#39;config&#39;)&lt;/script&gt;",
         "&lt;img src=x onerror=alert(&#39;comment&#39;)&gt;", "&lt;i&gt;baby&lt;/i&gt;",
         "/Game/&lt;svg onload=alert(1)&gt;/X_BP.X_BP_C", "&lt;b&gt;Mallory&lt;/b&gt;",
         "tw.reload &lt;script&gt;", "The plugin did not load: config.json is not valid JSON"}) {
-    EXPECT_TRUE(Contains(html, text)) << text;
+    EXPECT_TRUE(Contains(shown, text)) << text;
   }
 }
 
@@ -122,6 +128,95 @@ TEST(RunReport, ConfigNotInUtf8IsReported) {
   const json written = json::parse(ReadFile(report));
   EXPECT_TRUE(Contains(written["configs"][0]["text"].get<std::string>(), "Cr\xef\xbf\xbdture"));
   EXPECT_TRUE(fs::exists(scratch.path() / "p.html"));
+}
+
+struct WordingCase {
+  const char* name;
+  const char* scenario;
+  std::vector<const char*> summary;  // in the summary printed by `run`
+  std::vector<const char*> page;     // in the page's text, <wbr> taken out
+};
+
+class WordingTest : public ::testing::TestWithParam<WordingCase> {};
+
+// One of a thing is singular and any other number plural, and every count carries thousands
+// separators, alike in the summary, its timeline and the page.
+TEST_P(WordingTest, CountsReadAlikeEverywhere) {
+  Scratch scratch;
+  const fs::path page = scratch.path() / "page.html";
+  const Outcome outcome =
+      RunSim({"run", WriteFile(scratch, "s.json", GetParam().scenario), "--html", page.string()},
+             scratch.path() / "output.txt");
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+  for (const char* text : GetParam().summary) {
+    EXPECT_TRUE(Contains(outcome.output, text)) << text << "\n" << outcome.output;
+  }
+  std::string html = ReadFile(page);
+  for (auto at = html.find("<wbr>"); at != std::string::npos; at = html.find("<wbr>", at)) {
+    html.erase(at, 5);
+  }
+  for (const char* text : GetParam().page) {
+    EXPECT_TRUE(Contains(html, text)) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, WordingTest,
+    ::testing::Values(
+        // One of each: a creature, a tick, a plugin log line (a refused reload), a host log line
+        // (a command refused to a player who is not an admin).
+        WordingCase{"One",
+                    R"({"start_time": 1800000000, "until": 0, "config": {},
+          "events": [
+            {"at": 0, "spawn": {"name": "a", "class": "/Game/A/A_BP.A_BP_C", "baby": true}},
+            {"at": 0, "write_config_text": "{"},
+            {"at": 0, "rcon": {"command": "tw.reload"}},
+            {"at": 0, "console": {"command": "tw.reload", "player": "p", "admin": false}}]})",
+                    {"(1 tick)", "Plugin log (1 line)", "Host log (1 line)",
+                     "Totals: 1 creature spawned;", "1 alive (1 baby)"},
+                    {"(1 tick)", "Plugin log (1 line)", "Host log (1 line)",
+                     "<dd>1 (1 named, 0 generated)</dd>"}},
+        WordingCase{
+            "Thousands",
+            R"({"start_time": 1800000000, "until": 1000, "config": {},
+          "events": [{"at": 0, "populate": {"count": 1500, "baby_fraction": 0}}]})",
+            {"(1,001 ticks)", "[     0 s] populate: 1,500 creatures (0 babies, ",
+             "Plugin log (0 lines)", "Generated population: 1,500 creatures (0 babies)",
+             "Totals: 1,500 creatures spawned;", "Simulated 1,000 s"},
+            {"(1,001 ticks)", "populate: 1,500 creatures (0 babies, ", "Plugin log (0 lines)",
+             "<dd>1,500 (0 named, 1,500 generated)</dd>", "Simulated 1,000 s"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plugin log line goes into the timeline whole, however long: here the repeated failure line
+// with its count, written a minute after the first of 2,000 failures.
+TEST(RunTimeline, PluginLogLinesAreWhole) {
+  Scratch scratch;
+  const fs::path report = scratch.path() / "report.json";
+  const Outcome outcome =
+      RunSim({"run", WriteFile(scratch, "s.json", R"({"start_time": 1800000000, "until": 61,
+         "config_text": "{\"IntervalToKill\": \"ten minutes\"}",
+         "events": [{"at": 0, "populate": {"count": 2000, "baby_fraction": 1, "wild_fraction": 1}},
+                    {"at": 61, "populate": {"count": 1, "seed": 2}}]})"),
+              "--report", report.string()},
+             scratch.path() / "output.txt");
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+  const json written = json::parse(ReadFile(report));
+  std::vector<std::string> logged;
+  for (const json& e : written["timeline"]) {
+    const std::string text = e["text"].get<std::string>();
+    if (text.rfind("plugin log: ", 0) == 0) logged.push_back(text.substr(12));
+  }
+  ASSERT_EQ(logged.size(), written["log"].size());
+  bool long_line = false;
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    EXPECT_EQ(logged[i], written["log"][i]["text"].get<std::string>());
+    if (logged[i].size() > 160 && Contains(logged[i], "(repeated 1999 times since last logged)")) {
+      long_line = true;
+    }
+  }
+  EXPECT_TRUE(long_line) << outcome.output;
+  EXPECT_TRUE(Contains(outcome.output, "(repeated 1999 times since last logged)\n"))
+      << outcome.output;
 }
 
 }  // namespace

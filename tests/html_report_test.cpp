@@ -1,11 +1,13 @@
-// The pieces of the report's page, called directly: escaping and number formats, the buckets of
-// the report's series, the value axis of the charts, and the charts' own text.
+// The pieces of the report's page, called directly: escaping, path wrapping and number formats,
+// the buckets of the report's series, the value axis of the charts, and the charts' own text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "sim/server/html_text.h"
 #include "sim/server/report_series.h"
@@ -13,12 +15,15 @@
 
 namespace {
 
+using nlohmann::ordered_json;
 using sim::server::Chart;
+using sim::server::ChartHtml;
+using sim::server::Counted;
 using sim::server::CreatureKind;
 using sim::server::EscapeHtml;
+using sim::server::EscapeHtmlWrappingPaths;
 using sim::server::ReportSeries;
 using sim::server::RunTime;
-using sim::server::SvgChart;
 using sim::server::TicksFor;
 using sim::server::WithThousands;
 
@@ -51,6 +56,60 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WrapCase {
+  const char* name;
+  const char* text;
+  const char* html;
+};
+
+class WrapPathsTest : public ::testing::TestWithParam<WrapCase> {};
+
+// A path may wrap after each / and . inside it and nowhere else (never inside a name such as
+// Dodo_Character_BP); markup is escaped as everywhere.
+TEST_P(WrapPathsTest, BreaksOnlyAfterSeparators) {
+  EXPECT_EQ(EscapeHtmlWrappingPaths(GetParam().text), GetParam().html);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WrapPathsTest,
+    ::testing::Values(
+        WrapCase{"Blueprint",
+                 "Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'",
+                 "Blueprint&#39;/<wbr>Game/<wbr>PrimalEarth/<wbr>Dinos/<wbr>Dodo/<wbr>"
+                 "Dodo_Character_BP.<wbr>Dodo_Character_BP&#39;"},
+        WrapCase{"SentenceEndsAndTrailingSeparator", "Fix it. See /srv/ark/",
+                 "Fix it. See /<wbr>srv/<wbr>ark/"},
+        WrapCase{"MarkupAroundAPath", "<b>/a.b</b>", "&lt;b&gt;/<wbr>a.<wbr>b&lt;/<wbr>b&gt;"},
+        WrapCase{"NoSeparator", "Dodo_Character_BP_C", "Dodo_Character_BP_C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CountCase {
+  std::int64_t count;
+  const char* noun;
+  const char* plural;  // null: noun + "s"
+  const char* text;
+};
+
+class CountedTest : public ::testing::TestWithParam<CountCase> {};
+
+// Counts read as an admin writes them: one is singular, everything else plural, and every number
+// with thousands separators, as the summary, the timeline and the page all print them.
+TEST_P(CountedTest, SingularPluralAndThousands) {
+  const CountCase& c = GetParam();
+  EXPECT_EQ(Counted(c.count, c.noun, c.plural), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountedTest,
+                         ::testing::Values(CountCase{1, "line", nullptr, "1 line"},
+                                           CountCase{0, "line", nullptr, "0 lines"},
+                                           CountCase{2, "creature", nullptr, "2 creatures"},
+                                           CountCase{1, "baby", "babies", "1 baby"},
+                                           CountCase{3, "baby", "babies", "3 babies"},
+                                           CountCase{1000, "tick", nullptr, "1,000 ticks"},
+                                           CountCase{100000, "creature", nullptr,
+                                                     "100,000 creatures"},
+                                           CountCase{1, "live block", nullptr, "1 live block"}));
+
 TEST(HtmlText, ThousandsAndRunTimes) {
   EXPECT_EQ(WithThousands(0), "0");
   EXPECT_EQ(WithThousands(999), "999");
@@ -71,7 +130,9 @@ class StepForTest : public ::testing::TestWithParam<std::int64_t> {};
 TEST_P(StepForTest, ShortestStepWithinTheLimit) {
   const std::int64_t until = GetParam();
   const std::int64_t step = ReportSeries::StepFor(until);
-  const auto buckets = [until](std::int64_t s) { return until / s + 1; };
+  const auto buckets = [until](std::int64_t s) {
+    return std::max<std::int64_t>((until + s - 1) / s, 1);
+  };
   const std::int64_t limit = static_cast<std::int64_t>(ReportSeries::kMaxBuckets);
   EXPECT_LE(buckets(step), limit) << step;
   const std::int64_t listed[] = {60,   120,  300,   600,   900,   1800,
@@ -91,12 +152,62 @@ TEST_P(StepForTest, ShortestStepWithinTheLimit) {
   }
 }
 
-// Six hours keep one value a minute; ten years (the longest scenario) still fit.
+// Eight hours keep one value a minute; ten years (the longest scenario) still fit.
 INSTANTIATE_TEST_SUITE_P(Untils, StepForTest,
-                         ::testing::Values(0, 59, 900, 6 * 3600, 8 * 3600 - 1, 8 * 3600, 24 * 3600,
+                         ::testing::Values(0, 59, 900, 6 * 3600, 8 * 3600, 8 * 3600 + 1, 24 * 3600,
                                            40 * 24 * 3600 + 7, 10LL * 365 * 24 * 3600));
 
-TEST(ReportSeries, SixHoursKeepOneValueAMinute) { EXPECT_EQ(ReportSeries::StepFor(21600), 60); }
+TEST(ReportSeries, EightHoursKeepOneValueAMinute) {
+  EXPECT_EQ(ReportSeries::StepFor(8 * 3600), 60);
+  EXPECT_EQ(ReportSeries::StepFor(8 * 3600 + 1), 120);
+}
+
+struct EdgeCase {
+  const char* name;
+  std::int64_t until;
+  std::size_t buckets;
+  std::int64_t second_last_end;  // -1: a single bucket
+};
+
+class BucketEdgesTest : public ::testing::TestWithParam<EdgeCase> {};
+
+// The buckets end where the run ends: the closing second joins the last bucket instead of making
+// a one-second bucket of its own (a run of 900 s has 15 minutes, not 16), a run that is not whole
+// minutes ends in a shorter bucket, and what happens in the closing second (a cull, the creatures
+// alive) counts in the last bucket.
+TEST_P(BucketEdgesTest, LastBucketEndsAtTheRunsEnd) {
+  const EdgeCase& c = GetParam();
+  ReportSeries series;
+  series.Start(c.until);
+  series.Added(CreatureKind::kWildBaby);
+  series.Added(CreatureKind::kWildBaby);
+  for (std::int64_t at = 0; at <= c.until; ++at) {
+    if (at == c.until) series.Culled(at, CreatureKind::kWildBaby, true);
+    series.EndOfSecond(at);
+  }
+  const ordered_json j = series.ToJson();
+  const ordered_json& ends = j["bucket_ends"];
+  ASSERT_EQ(ends.size(), c.buckets) << ends;
+  EXPECT_EQ(ends.back(), c.until);
+  if (c.second_last_end >= 0) {
+    EXPECT_EQ(ends[c.buckets - 2], c.second_last_end) << ends;
+  }
+  EXPECT_EQ(j["culls"]["destroy"].back(), 1) << j["culls"]["destroy"];
+  EXPECT_EQ(j["alive"]["wild_babies"].back(), 1);
+  if (c.buckets > 1) {
+    EXPECT_EQ(j["alive"]["wild_babies"][c.buckets - 2], 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BucketEdgesTest,
+                         ::testing::Values(EdgeCase{"FifteenMinutes", 900, 15, 839},
+                                           EdgeCase{"TwoAndAHalfMinutes", 150, 3, 119},
+                                           EdgeCase{"OneMinute", 60, 1, -1},
+                                           EdgeCase{"OneMinuteAndASecond", 61, 2, 59},
+                                           EdgeCase{"ASecond", 1, 1, -1},
+                                           EdgeCase{"NoTime", 0, 1, -1},
+                                           EdgeCase{"EightHours", 8 * 3600, 480, 8 * 3600 - 61}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Buckets of a short run: the living are counted at the last second of each bucket (the run's
 // last second closes the last, shorter bucket); culls and matings land in the bucket of their
@@ -164,27 +275,62 @@ Chart OneSeriesChart(std::vector<std::int64_t> values) {
   chart.title = "Culls <per> minute";
   chart.value_unit = "culls & more";
   chart.empty_text = "no <cull>";
-  chart.bucket_ends = {59, 119};
+  chart.bucket_ends = {59, 120};
   chart.series.push_back({"k'ey", "label <b>", "#123456", std::move(values)});
   return chart;
 }
 
 // Every text of a chart, its legend and its tooltips is escaped.
-TEST(SvgChart, TextsAreEscaped) {
-  const std::string svg = SvgChart(OneSeriesChart({0, 4}));
-  EXPECT_FALSE(Contains(svg, "<b>")) << svg;
-  EXPECT_FALSE(Contains(svg, "<per>")) << svg;
-  EXPECT_TRUE(Contains(svg, "id=\"c&quot;x\"")) << svg;
-  EXPECT_TRUE(Contains(svg, "data-series=\"k&#39;ey\"")) << svg;
-  EXPECT_TRUE(Contains(svg, "label &lt;b&gt;")) << svg;
-  EXPECT_TRUE(Contains(svg, "culls &amp; more")) << svg;
-  EXPECT_TRUE(Contains(svg, "<title>0:01 to 0:02: label &lt;b&gt; 4</title>")) << svg;
+TEST(ChartHtml, TextsAreEscaped) {
+  const std::string html = ChartHtml(OneSeriesChart({0, 4}));
+  EXPECT_FALSE(Contains(html, "<b>")) << html;
+  EXPECT_FALSE(Contains(html, "<per>")) << html;
+  EXPECT_TRUE(Contains(html, "id=\"c&quot;x\"")) << html;
+  EXPECT_TRUE(Contains(html, "data-series=\"k&#39;ey\"")) << html;
+  EXPECT_TRUE(Contains(html, "label &lt;b&gt; (4 in all)")) << html;
+  EXPECT_TRUE(Contains(html, "culls &amp; more")) << html;
+  EXPECT_TRUE(Contains(html, "<title>0:01 to 0:02: label &lt;b&gt; 4</title>")) << html;
 }
 
 // The empty text shows across a chart with nothing in it, and only there.
-TEST(SvgChart, EmptyTextOnlyWhenEverythingIsZero) {
-  EXPECT_TRUE(Contains(SvgChart(OneSeriesChart({0, 0})), "no &lt;cull&gt;"));
-  EXPECT_FALSE(Contains(SvgChart(OneSeriesChart({0, 1})), "no &lt;cull&gt;"));
+TEST(ChartHtml, EmptyTextOnlyWhenEverythingIsZero) {
+  EXPECT_TRUE(Contains(ChartHtml(OneSeriesChart({0, 0})), "no &lt;cull&gt;"));
+  EXPECT_FALSE(Contains(ChartHtml(OneSeriesChart({0, 1})), "no &lt;cull&gt;"));
+}
+
+// The chart of a 900 s run ends at 15 minutes: 15 tooltip areas, the last one from 0:14 to 0:15
+// and reaching the plot's right edge, and no tick past the run's end. Each tooltip gives the
+// bucket's span and its values, never the legend's totals.
+TEST(ChartHtml, TimeAxisAndTooltipsEndAtTheRunsEnd) {
+  Chart chart;
+  chart.kind = Chart::Kind::kLines;
+  chart.id = "alive";
+  for (std::int64_t end = 59; end < 900; end += 60) chart.bucket_ends.push_back(end);
+  chart.bucket_ends.back() = 900;
+  std::vector<std::int64_t> babies(15, 2);
+  babies.back() = 1;
+  chart.series.push_back({"wild_babies", "wild babies", "#D55E00", babies});
+  chart.series.push_back({"tamed", "tamed", "#0072B2", std::vector<std::int64_t>(15, 3000)});
+  const std::string html = ChartHtml(chart);
+
+  std::size_t areas = 0;
+  for (auto at = html.find("<rect "); at != std::string::npos; at = html.find("<rect ", at + 1)) {
+    ++areas;
+  }
+  EXPECT_EQ(areas, 15u);
+  EXPECT_TRUE(Contains(html,
+                       "<rect x=\"933.3\" y=\"0\" width=\"66.7\" height=\"200\">"
+                       "<title>0:14 to 0:15, at its end: wild babies 1, tamed 3,000</title>"))
+      << html;
+  EXPECT_TRUE(
+      Contains(html, "<title>0:00 to 0:01, at its end: wild babies 2, tamed 3,000</title>"));
+  EXPECT_FALSE(Contains(html, "at the end)</title>")) << html;
+  EXPECT_TRUE(Contains(html, "wild babies (1 at the end)")) << html;
+  EXPECT_TRUE(Contains(html, "tamed (3,000 at the end)")) << html;
+  // Ticks every two minutes up to 14; the polyline's last point at the right edge.
+  EXPECT_TRUE(Contains(html, "<span style=\"left:93.3%\">14</span>")) << html;
+  EXPECT_FALSE(Contains(html, ">16</span>")) << html;
+  EXPECT_TRUE(Contains(html, " 1000,0\"/>")) << html;
 }
 
 }  // namespace

@@ -30,14 +30,20 @@ h3 { font-size: 1em; margin-bottom: 0.3em; }
 .bad { background: #fdecea; border: 1px solid #f1a29b; }
 .warn { background: #fff6e0; border: 1px solid #f0cf7c; }
 table { border-collapse: collapse; margin: 6px 0; }
-th, td { border: 1px solid #ccc; padding: 3px 8px; text-align: left; vertical-align: top; }
+th, td { border: 1px solid #ccc; padding: 3px 7px; text-align: left; vertical-align: top; }
+#classes { width: 100%; }
+#classes .class { font-weight: bold; }
 th { background: #f3f3f3; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 code, pre, .text { font-family: monospace; font-size: 0.92em; }
-.text { white-space: pre-wrap; overflow-wrap: anywhere; }
-.prose { white-space: pre-wrap; overflow-wrap: anywhere; }
+.text, .prose { white-space: pre-wrap; overflow-wrap: break-word; }
 pre { background: #f7f7f7; border: 1px solid #ddd; padding: 6px 8px; overflow-x: auto; }
-svg.chart { max-width: 100%; height: auto; display: block; }
+.wide { overflow-x: auto; }
+figure { margin: 0; }
+@media (max-width: 640px) {
+  body { padding: 10px 14px 40px; }
+  th, td { padding: 3px 5px; }
+}
 dl.totals { display: grid; grid-template-columns: max-content auto; gap: 2px 16px; }
 dl.totals dt { color: #555; }
 dl.totals dd { margin: 0; font-variant-numeric: tabular-nums; }
@@ -55,10 +61,15 @@ std::optional<std::string> OptionalText(const ordered_json& value) {
 
 std::string Number(const ordered_json& value) { return WithThousands(value.get<std::int64_t>()); }
 
+// A count of things: "1 line", "2,000 lines".
+std::string Count(const ordered_json& value, const char* noun) {
+  return Counted(value.get<std::int64_t>(), noun);
+}
+
 // A second of the run as "123 s (0:02:03)".
 std::string Second(const ordered_json& value) {
   const std::int64_t at = value.get<std::int64_t>();
-  return std::to_string(at) + " s (" + RunTime(at, true) + ")";
+  return WithThousands(at) + " s (" + RunTime(at, true) + ")";
 }
 
 std::string Cell(const std::string& text, const char* cls = nullptr) {
@@ -66,12 +77,19 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
          EscapeHtml(text) + "</td>";
 }
 
-std::string NumberCell(const ordered_json& value) { return Cell(Number(value), "n"); }
+// A cell of outside text that may hold paths (blueprints, files): they wrap at / and . only.
+std::string TextCell(const std::string& text, const char* cls) {
+  return std::string("<td class=\"") + cls + "\">" + EscapeHtmlWrappingPaths(text) + "</td>";
+}
+
+std::string NumberCell(const ordered_json& value) {
+  return Cell(value.is_null() ? "" : Number(value), "n");
+}
 
 // "minute", "5 minutes", "hour", "2 days": the length of a bucket in words.
 std::string PerStep(std::int64_t step) {
   const auto words = [](std::int64_t n, const char* unit) {
-    return n == 1 ? std::string(unit) : std::to_string(n) + " " + unit + "s";
+    return n == 1 ? std::string(unit) : Counted(n, unit);
   };
   if (step % 86400 == 0) return words(step / 86400, "day");
   if (step % 3600 == 0) return words(step / 3600, "hour");
@@ -80,12 +98,6 @@ std::string PerStep(std::int64_t step) {
 
 std::vector<std::int64_t> Values(const ordered_json& series) {
   return series.get<std::vector<std::int64_t>>();
-}
-
-std::int64_t Sum(const std::vector<std::int64_t>& values) {
-  std::int64_t sum = 0;
-  for (const std::int64_t v : values) sum += v;
-  return sum;
 }
 
 class Page {
@@ -99,7 +111,7 @@ class Page {
             "style-src 'unsafe-inline'\">\n"
          << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          << "<title>Tarnwick: " << EscapeHtml(scenario) << "</title>\n<style>" << kStyle
-         << "</style>\n</head>\n<body>\n";
+         << ChartStyle() << "</style>\n</head>\n<body>\n";
     Heading(scenario);
     Plugin();
     Totals();
@@ -113,15 +125,15 @@ class Page {
     if (!r_.at("host_log").empty()) {
       Log("host-log", "Host log", r_.at("host_log"), "");
     }
-    Allocator();
+    CleanUp();
     out_ << "</body>\n</html>\n";
     return out_.str();
   }
 
  private:
   void Heading(const std::string& scenario) {
-    out_ << "<header>\n<h1>Tarnwick scenario: <span id=\"scenario\">" << EscapeHtml(scenario)
-         << "</span></h1>\n";
+    out_ << "<header>\n<h1>Tarnwick scenario: <span id=\"scenario\">"
+         << EscapeHtmlWrappingPaths(scenario) << "</span></h1>\n";
     const std::string description = Text(r_.at("description"));
     if (!description.empty()) {
       out_ << "<p id=\"description\" class=\"prose\">" << EscapeHtml(description) << "</p>\n";
@@ -130,7 +142,7 @@ class Page {
     out_ << "<p class=\"note\">Simulated " << WithThousands(until) << " s (" << RunTime(until, true)
          << ") from " << EscapeHtml(CalendarText(r_.at("start_time").get<std::int64_t>()))
          << ", host timer every " << Number(r_.at("timer_period")) << " s ("
-         << Number(r_.at("totals").at("timer_ticks")) << " ticks).</p>\n</header>\n";
+         << Count(r_.at("totals").at("timer_ticks"), "tick") << ").</p>\n</header>\n";
   }
 
   void Plugin() {
@@ -148,16 +160,18 @@ class Page {
       }
     } else {
       out_ << "<section id=\"plugin\" class=\"status bad\"><strong>The plugin did not load: "
-           << EscapeHtml(Text(plugin.at("headline"))) << "</strong><br>host: <span class=\"text\">"
-           << EscapeHtml(Text(plugin.at("error"))) << "</span>";
+           << EscapeHtmlWrappingPaths(Text(plugin.at("headline")))
+           << "</strong><br>host: <span class=\"text\">"
+           << EscapeHtmlWrappingPaths(Text(plugin.at("error"))) << "</span>";
       for (const ordered_json& line : plugin.at("load_log")) {
-        out_ << "<br>plugin log: <span class=\"text\">" << EscapeHtml(Text(line)) << "</span>";
+        out_ << "<br>plugin log: <span class=\"text\">" << EscapeHtmlWrappingPaths(Text(line))
+             << "</span>";
       }
       out_ << "<br>Nothing below was culled or gated by Tarnwick.";
     }
     for (const ordered_json& line : plugin.at("left_behind")) {
-      out_ << "<br>Left behind at unload: <span class=\"text\">" << EscapeHtml(Text(line))
-           << "</span>";
+      out_ << "<br>Left behind at unload: <span class=\"text\">"
+           << EscapeHtmlWrappingPaths(Text(line)) << "</span>";
     }
     out_ << "</section>\n";
   }
@@ -188,7 +202,6 @@ class Page {
     const std::int64_t step = s.at("step_seconds").get<std::int64_t>();
     const std::string per = PerStep(step);
     Chart base;
-    base.step = step;
     base.bucket_ends = Values(s.at("bucket_ends"));
 
     Figure(MakeChart(base, Chart::Kind::kLines, "chart-alive", "Creatures alive", "creatures",
@@ -216,8 +229,7 @@ class Page {
     const char* colour;
   };
 
-  // A chart of one group of the report's series. The legend gives each line's value at the end,
-  // each bar series' sum.
+  // A chart of one group of the report's series.
   static Chart MakeChart(const Chart& base, Chart::Kind kind, const char* id, std::string title,
                          std::string unit, const char* empty, const ordered_json& group,
                          std::initializer_list<SeriesStyle> styles) {
@@ -228,20 +240,14 @@ class Page {
     chart.value_unit = std::move(unit);
     chart.empty_text = empty;
     for (const SeriesStyle& style : styles) {
-      std::vector<std::int64_t> values = Values(group.at(style.key));
-      const bool lines = kind == Chart::Kind::kLines;
-      const std::int64_t shown = lines ? (values.empty() ? 0 : values.back()) : Sum(values);
-      chart.series.push_back({style.key,
-                              std::string(style.label) + " (" + WithThousands(shown) +
-                                  (lines ? " at the end)" : " in all)"),
-                              style.colour, std::move(values)});
+      chart.series.push_back({style.key, style.label, style.colour, Values(group.at(style.key))});
     }
     return chart;
   }
 
   void Figure(const Chart& chart, const std::string& caption) {
     out_ << "<h2>" << EscapeHtml(chart.title) << "</h2>\n<figure>\n"
-         << SvgChart(chart) << "<figcaption class=\"note\">" << EscapeHtml(caption)
+         << ChartHtml(chart) << "<figcaption class=\"note\">" << EscapeHtml(caption)
          << " Hover over the chart for the values.</figcaption>\n</figure>\n";
   }
 
@@ -249,20 +255,21 @@ class Page {
     out_ << "<h2>Creatures per class</h2>\n<p class=\"note\">To spare a class, an "
             "<code>IgnoreDinos</code> entry must hold its blueprint path, exactly. Spared: not "
             "culled by Tarnwick (alive at the end, or gone by the scenario).</p>\n";
-    out_ << "<table id=\"classes\">\n<thead><tr><th>Class</th><th>Blueprint path "
+    // The class and, under it, its path: the table stays narrow enough for a small window.
+    out_ << "<div class=\"wide\"><table id=\"classes\">\n<thead><tr><th>Class and blueprint path "
             "(<code>IgnoreDinos</code> entry)</th><th>Spawned</th><th>Culled: destroy</th>"
             "<th>Culled: kill</th><th>Spared</th><th>Alive at the end</th></tr></thead>\n<tbody>\n";
     for (const ordered_json& c : r_.at("classes")) {
       const std::optional<std::string> path = OptionalText(c.at("class"));
-      out_ << "<tr><td title=\"" << EscapeHtml(path.value_or("")) << "\">"
-           << EscapeHtml(ShortClass(path)) << "</td>"
-           << Cell(path ? Text(c.at("blueprint")) : "(no class: the plugin builds an empty path)",
-                   "text")
-           << NumberCell(c.at("spawned")) << NumberCell(c.at("culled_destroyed"))
+      out_ << "<tr><td><span class=\"class\" title=\"" << EscapeHtml(path.value_or("")) << "\">"
+           << EscapeHtml(ShortClass(path)) << "</span><br><span class=\"text path\">"
+           << EscapeHtmlWrappingPaths(path ? Text(c.at("blueprint"))
+                                           : "(no class: the plugin builds an empty path)")
+           << "</span></td>" << NumberCell(c.at("spawned")) << NumberCell(c.at("culled_destroyed"))
            << NumberCell(c.at("culled_killed")) << NumberCell(c.at("spared"))
            << NumberCell(c.at("alive_at_end")) << "</tr>\n";
     }
-    out_ << "</tbody>\n</table>\n";
+    out_ << "</tbody>\n</table></div>\n";
   }
 
   void Configs() {
@@ -278,7 +285,7 @@ class Page {
            << (accepted ? (warned ? "warn" : "ok") : "bad") << "\">Verdict: <strong>"
            << EscapeHtml(verdict) << "</strong>";
       if (const auto reason = OptionalText(config.at("reason"))) {
-        out_ << ": <span class=\"text\">" << EscapeHtml(*reason) << "</span>";
+        out_ << ": <span class=\"text\">" << EscapeHtmlWrappingPaths(*reason) << "</span>";
       }
       out_ << "</p>\n";
       List("Problems the plugin's readers refuse", config.at("problems"));
@@ -296,7 +303,7 @@ class Page {
     if (items.empty()) return;
     out_ << "<p>" << heading << ":</p>\n<ul>\n";
     for (const ordered_json& item : items) {
-      out_ << "<li class=\"text\">" << EscapeHtml(Text(item)) << "</li>\n";
+      out_ << "<li class=\"text\">" << EscapeHtmlWrappingPaths(Text(item)) << "</li>\n";
     }
     out_ << "</ul>\n";
   }
@@ -333,13 +340,13 @@ class Page {
       out_ << "<p class=\"note\">No command was given.</p>\n";
       return;
     }
-    out_ << "<table id=\"commands\">\n<thead><tr><th>Second</th><th>What</th><th>Text</th></tr>"
-            "</thead>\n<tbody>\n";
+    out_ << "<div class=\"wide\"><table id=\"commands\">\n<thead><tr><th>Second</th><th>What</th>"
+            "<th>Text</th></tr></thead>\n<tbody>\n";
     for (const Row& row : rows) {
-      out_ << "<tr>" << Cell(std::to_string(row.at), "n") << Cell(row.what)
-           << Cell(row.text, "text") << "</tr>\n";
+      out_ << "<tr>" << Cell(WithThousands(row.at), "n") << Cell(row.what)
+           << TextCell(row.text, "text") << "</tr>\n";
     }
-    out_ << "</tbody>\n</table>\n";
+    out_ << "</tbody>\n</table></div>\n";
   }
 
   void Creatures() {
@@ -347,7 +354,8 @@ class Page {
     if (creatures.empty()) return;
     out_ << "<h2>Named creatures</h2>\n<p class=\"note\">Team and age are the values at the end; "
             "generated creatures are counted in the totals and per class.</p>\n"
-            "<table id=\"creatures\">\n<thead><tr><th>Name</th><th>Class</th><th>Age</th>"
+            "<div class=\"wide\"><table "
+            "id=\"creatures\">\n<thead><tr><th>Name</th><th>Class</th><th>Age</th>"
             "<th>Team</th><th>Lays eggs</th><th>Spawned</th><th>State</th><th>How</th>"
             "<th>At</th></tr></thead>\n<tbody>\n";
     for (const auto& [name, c] : creatures.items()) {
@@ -355,51 +363,86 @@ class Page {
       out_ << "<tr>" << Cell(name, "text") << Cell(ShortClass(OptionalText(c.at("class"))))
            << Cell(c.at("baby").get<bool>() ? "baby" : "adult")
            << Cell(team == kWildTeam ? "wild" : std::to_string(team))
-           << Cell(c.at("lays_eggs").get<bool>() ? "yes" : "no")
-           << Cell(Text(c.at("spawned_at")), "n") << Cell(Text(c.at("state")))
-           << Cell(Text(c.at("how"))) << Cell(Text(c.at("at")), "n") << "</tr>\n";
+           << Cell(c.at("lays_eggs").get<bool>() ? "yes" : "no") << NumberCell(c.at("spawned_at"))
+           << Cell(Text(c.at("state"))) << Cell(Text(c.at("how"))) << NumberCell(c.at("at"))
+           << "</tr>\n";
     }
-    out_ << "</tbody>\n</table>\n";
+    out_ << "</tbody>\n</table></div>\n";
   }
 
   void Timeline() {
-    out_ << "<h2>What happened</h2>\n<table id=\"timeline\">\n<thead><tr><th>Second</th>"
-            "<th>Time</th><th>Event</th></tr></thead>\n<tbody>\n";
+    out_ << "<h2>What happened</h2>\n<div class=\"wide\"><table id=\"timeline\">\n<thead><tr>"
+            "<th>Second</th><th>Time</th><th>Event</th></tr></thead>\n<tbody>\n";
     for (const ordered_json& e : r_.at("timeline")) {
       const std::int64_t at = e.at("at").get<std::int64_t>();
-      out_ << "<tr>" << Cell(std::to_string(at), "n") << Cell(RunTime(at, true), "n")
-           << Cell(Text(e.at("text")), "prose") << "</tr>\n";
+      out_ << "<tr>" << Cell(WithThousands(at), "n") << Cell(RunTime(at, true), "n")
+           << TextCell(Text(e.at("text")), "prose") << "</tr>\n";
     }
-    out_ << "</tbody>\n</table>\n";
+    out_ << "</tbody>\n</table></div>\n";
   }
 
   void Log(const char* id, const char* heading, const ordered_json& lines, const char* none) {
-    out_ << "<h2>" << heading << "</h2>\n";
+    out_ << "<h2>" << heading << " (" << Counted(static_cast<std::int64_t>(lines.size()), "line")
+         << ")</h2>\n";
     if (lines.empty()) {
       out_ << "<p class=\"note\">" << none << "</p>\n";
       return;
     }
-    out_ << "<table id=\"" << id << "\">\n<thead><tr><th>Second</th><th>Line</th></tr></thead>\n"
-         << "<tbody>\n";
+    out_ << "<div class=\"wide\"><table id=\"" << id
+         << "\">\n<thead><tr><th>Second</th><th>Line</th></tr></thead>\n<tbody>\n";
     for (const ordered_json& line : lines) {
-      out_ << "<tr>" << Cell(Text(line.at("at")), "n") << Cell(Text(line.at("text")), "text")
+      out_ << "<tr>" << NumberCell(line.at("at")) << TextCell(Text(line.at("text")), "text")
            << "</tr>\n";
     }
-    out_ << "</tbody>\n</table>\n";
+    out_ << "</tbody>\n</table></div>\n";
   }
 
-  void Allocator() {
+  // Whether the plugin cleaned up after itself: in an admin's words, then the game allocator's
+  // account for developers.
+  void CleanUp() {
     const ordered_json& a = r_.at("allocator");
-    const bool clean = a.at("live_blocks_after_unload").get<std::int64_t>() == 0 &&
-                       a.at("misuse").empty() && a.at("game_member_misuse").empty() &&
-                       r_.at("plugin").at("left_behind").empty();
-    out_ << "<h2>Allocator after unload</h2>\n<p id=\"allocator\" class=\"status "
-         << (clean ? "ok" : "bad") << "\">" << Number(a.at("live_blocks_after_unload"))
-         << " live blocks (" << Number(a.at("live_bytes_after_unload")) << " bytes), "
-         << Number(a.at("misuse_count"))
-         << " misuses: " << (clean ? "clean" : "<strong>NOT CLEAN</strong>") << "</p>\n";
-    List("Misuse", a.at("misuse"));
-    List("Game member misuse", a.at("game_member_misuse"));
+    const std::int64_t blocks = a.at("live_blocks_after_unload").get<std::int64_t>();
+    const ordered_json& misuse = a.at("misuse");
+    const ordered_json& member_misuse = a.at("game_member_misuse");
+    const ordered_json& left = r_.at("plugin").at("left_behind");
+    std::vector<std::string> faults;
+    if (blocks != 0) {
+      faults.push_back(Counted(blocks, "block") + " of the game's memory (" +
+                       Count(a.at("live_bytes_after_unload"), "byte") + ") never given back");
+    }
+    if (!misuse.empty()) {
+      faults.push_back(Counted(static_cast<std::int64_t>(misuse.size()), "wrong use") +
+                       " of the game's memory (freed twice, or not the game's)");
+    }
+    if (!member_misuse.empty()) {
+      faults.push_back(Counted(static_cast<std::int64_t>(member_misuse.size()), "call") +
+                       " into the game on a creature or item already gone");
+    }
+    if (!left.empty()) {
+      faults.push_back(Counted(static_cast<std::int64_t>(left.size()), "registration") +
+                       " left with the server (see the top of the page)");
+    }
+    out_ << "<h2>Clean-up at unload</h2>\n<p id=\"cleanup\" class=\"status "
+         << (faults.empty() ? "ok" : "bad") << "\">";
+    if (faults.empty()) {
+      out_ << "<strong>Clean</strong>: the plugin gave back all the game's memory it used, misused "
+              "none, and left nothing registered with the server.";
+    } else {
+      out_ << "<strong>NOT CLEAN</strong>: ";
+      for (std::size_t i = 0; i < faults.size(); ++i) {
+        out_ << (i ? "; " : "") << EscapeHtml(faults[i]);
+      }
+      out_ << ". On a live server this is lost memory or a crash waiting to happen.";
+    }
+    out_ << "</p>\n<h3>For developers</h3>\n<p id=\"allocator\" class=\"note\">The game "
+            "allocator after unload: "
+         << Count(a.at("live_blocks_after_unload"), "live block") << " ("
+         << Count(a.at("live_bytes_after_unload"), "byte") << "), "
+         << Count(a.at("misuse_count"), "misuse") << ", "
+         << Counted(static_cast<std::int64_t>(member_misuse.size()), "game member misuse")
+         << ".</p>\n";
+    List("Misuse", misuse);
+    List("Game member misuse", member_misuse);
   }
 
   const ordered_json& r_;

@@ -1,8 +1,10 @@
 // The report of a scenario run as one self-contained HTML page for an admin: the run and its
 // description, whether the plugin loaded, each config.json with the plugin's verdict and the
 // warnings, charts of the creatures alive and of the culls and matings over time, the creatures
-// per class with the blueprint paths, commands and replies, the named creatures, the timeline and
-// the logs. The page is drawn from the JSON report alone, so the two always agree. It leaves out
+// per class with the blueprint paths, commands and replies, the named creatures, the timeline,
+// the logs and whether the plugin cleaned up at unload. It reads well from a 600 px window up:
+// the charts' text keeps the page's font size at any width, and paths wrap only after / or .
+// The page is drawn from the JSON report alone, so the two always agree. It leaves out
 // only what the real clock decides (the wall time, the logger's stamps), so two runs of a
 // scenario give the same page.
 //

@@ -2,50 +2,50 @@
 
 namespace sim::server {
 
+namespace {
+
+void AppendEscaped(char c, std::string& out) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&#39;";
+      break;
+    default:
+      out += c;
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
 std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  for (const char c : text) AppendEscaped(c, out);
   return out;
 }
 
-std::string WithThousands(std::int64_t value) {
-  const bool negative = value < 0;
-  // Through the unsigned type, so that the most negative value has a magnitude too.
-  const std::string digits = std::to_string(negative ? 0 - static_cast<std::uint64_t>(value)
-                                                     : static_cast<std::uint64_t>(value));
-  std::string out = negative ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
+std::string EscapeHtmlWrappingPaths(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    AppendEscaped(c, out);
+    // Between a separator and the next part only: a blank after it breaks the line anyway.
+    if ((c == '/' || c == '.') && i + 1 < text.size() && !IsBlank(text[i + 1])) out += "<wbr>";
   }
-  return out;
-}
-
-std::string RunTime(std::int64_t seconds, bool with_seconds) {
-  const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  std::string out = std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60);
-  if (with_seconds) out += ":" + two(seconds % 60);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/server/number_text.h"
 #include "sim/server/scenario_fields.h"
 #include "sim/server/scenario_stage.h"
 #include "sim/server/widen.h"
@@ -92,9 +93,9 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
     layers += spec.lays_eggs;
     stage.AddAndBeginPlay(spec, std::move(record));
   }
-  report.Note(stage.now(), "populate: " + std::to_string(count) + " creatures (" +
-                               std::to_string(babies) + " babies, " + std::to_string(wild) +
-                               " wild, " + std::to_string(layers) + " egg-layers), seed " +
+  report.Note(stage.now(), "populate: " + Counted(count, "creature") + " (" +
+                               Counted(babies, "baby", "babies") + ", " + WithThousands(wild) +
+                               " wild, " + Counted(layers, "egg-layer") + "), seed " +
                                std::to_string(seed));
 }
 

@@ -10,6 +10,7 @@
 #include "sim/game/facts.h"
 #include "sim/platform/calendar.h"
 #include "sim/server/config_lint.h"
+#include "sim/server/number_text.h"
 
 namespace sim::server {
 
@@ -95,9 +96,15 @@ std::string Indented(const std::string& text) {
 
 std::string Seconds(std::int64_t at) {
   std::ostringstream out;
-  out << "[" << std::setw(6) << at << " s]";
+  out << "[" << std::setw(6) << WithThousands(at) << " s]";
   return out.str();
 }
+
+std::string Count(std::size_t count, const char* noun, const char* plural = nullptr) {
+  return Counted(static_cast<std::int64_t>(count), noun, plural);
+}
+
+std::string Number(std::size_t count) { return WithThousands(static_cast<std::int64_t>(count)); }
 
 void PrintConfigs(const Report& report, std::ostream& out) {
   if (report.configs.empty()) return;
@@ -123,10 +130,10 @@ void PrintClasses(const Report& report, std::ostream& out) {
     width = std::max(width, ShortClass(c.record->class_path).size());
   for (const ClassCount& c : counts) {
     out << "  " << std::left << std::setw(static_cast<int>(width))
-        << ShortClass(c.record->class_path) << std::right << "  spawned " << c.spawned
-        << ", culled " << c.culled_destroyed + c.culled_killed << " (destroy " << c.culled_destroyed
-        << ", kill " << c.culled_killed << "), spared " << c.spared << ", alive at the end "
-        << c.alive << "\n"
+        << ShortClass(c.record->class_path) << std::right << "  spawned " << Number(c.spawned)
+        << ", culled " << Number(c.culled_destroyed + c.culled_killed) << " (destroy "
+        << Number(c.culled_destroyed) << ", kill " << Number(c.culled_killed) << "), spared "
+        << Number(c.spared) << ", alive at the end " << Number(c.alive) << "\n"
         << "  " << std::string(width, ' ') << "  "
         << (c.record->class_path ? c.record->blueprint
                                  : "(no class: the plugin builds an empty path)")
@@ -156,13 +163,13 @@ std::string FateText(const CreatureRecord& r) {
     case Fate::kAlive:
       return "alive at the end";
     case Fate::kCulledDestroyed:
-      return "culled by Tarnwick at " + std::to_string(r.fate_at) + " s (removed from the world)";
+      return "culled by Tarnwick at " + WithThousands(r.fate_at) + " s (removed from the world)";
     case Fate::kCulledKilled:
-      return "culled by Tarnwick at " + std::to_string(r.fate_at) + " s (killed, body left)";
+      return "culled by Tarnwick at " + WithThousands(r.fate_at) + " s (killed, body left)";
     case Fate::kDied:
-      return "died at " + std::to_string(r.fate_at) + " s (scenario)";
+      return "died at " + WithThousands(r.fate_at) + " s (scenario)";
     case Fate::kDestroyed:
-      return "removed at " + std::to_string(r.fate_at) + " s (scenario)";
+      return "removed at " + WithThousands(r.fate_at) + " s (scenario)";
   }
   return "";
 }
@@ -370,11 +377,12 @@ void PrintSummary(const Report& report, std::ostream& out) {
   if (!report.description.empty()) out << report.description << "\n";
   out << "Server folder: " << report.server_dir
       << (report.server_dir_removed ? " (temporary, removed afterwards)" : "") << "\n";
-  out << "Simulated " << report.until << " s from " << CalendarText(report.start_time)
-      << ", host timer every " << report.timer_period << " s (" << report.ticks << " ticks)\n";
+  out << "Simulated " << WithThousands(report.until) << " s from "
+      << CalendarText(report.start_time) << ", host timer every "
+      << WithThousands(report.timer_period) << " s (" << Count(report.ticks, "tick") << ")\n";
   if (report.plugin_loaded) {
     out << "Plugin: loaded"
-        << (report.unloaded_at ? " and unloaded at " + std::to_string(*report.unloaded_at) + " s"
+        << (report.unloaded_at ? " and unloaded at " + WithThousands(*report.unloaded_at) + " s"
                                : "")
         << "\n";
     if (!report.configs.empty() &&
@@ -415,9 +423,9 @@ void PrintSummary(const Report& report, std::ostream& out) {
       if (r.fate == Fate::kAlive) ++populated_alive;
       if (r.baby) ++populated_babies;
     }
-    out << "\nGenerated population: " << c.populated << " creatures (" << populated_babies
-        << " babies); " << c.populated_culled << " culled by Tarnwick, " << populated_alive
-        << " alive at the end\n";
+    out << "\nGenerated population: " << Count(c.populated, "creature") << " ("
+        << Count(populated_babies, "baby", "babies") << "); " << Number(c.populated_culled)
+        << " culled by Tarnwick, " << Number(populated_alive) << " alive at the end\n";
   }
   PrintClasses(report, out);
   if (!report.matings.empty()) {
@@ -442,30 +450,38 @@ void PrintSummary(const Report& report, std::ostream& out) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [at, text] : replies) out << "  " << Seconds(at) << " " << text << "\n";
   }
-  out << "\nPlugin log (" << report.log.size() << " lines)\n";
+  out << "\nPlugin log (" << Count(report.log.size(), "line") << ")\n";
   for (const LogRecord& line : report.log)
     out << "  " << Seconds(line.at) << " " << Indented(line.written) << "\n";
   if (!report.host_log.empty()) {
-    out << "\nHost log\n";
+    out << "\nHost log (" << Count(report.host_log.size(), "line") << ")\n";
     for (const LogRecord& line : report.host_log) {
       out << "  " << Seconds(line.at) << " " << Indented(line.written) << "\n";
     }
   }
 
-  out << "\nAllocator after unload: " << report.live_blocks << " live blocks (" << report.live_bytes
-      << " bytes), " << report.allocator_misuse.size() << " misuses";
+  // Whether the plugin cleaned up after itself, in an admin's words; the game allocator's account
+  // is for developers.
   const bool clean = report.live_blocks == 0 && report.allocator_misuse.empty() &&
                      report.member_misuse.empty() && report.leftovers.empty();
-  out << (clean ? ": clean\n" : ": NOT CLEAN\n");
+  out << "\nClean-up at unload: "
+      << (clean
+              ? "clean (the plugin gave back all the game's memory it used, misused none, and "
+                "left nothing registered with the server)\n"
+              : "NOT CLEAN (on a live server this is lost memory or a crash waiting to happen)\n");
+  for (const auto& line : report.leftovers) out << "  left behind at unload: " << line << "\n";
+  out << "  for developers: the game allocator after unload: "
+      << Count(report.live_blocks, "live block") << " (" << Count(report.live_bytes, "byte")
+      << "), " << Count(report.allocator_misuse.size(), "misuse") << ", "
+      << Count(report.member_misuse.size(), "game member misuse") << "\n";
   for (const auto& line : report.allocator_misuse) out << "  misuse: " << line << "\n";
   for (const auto& line : report.member_misuse) out << "  game member misuse: " << line << "\n";
-  for (const auto& line : report.leftovers) out << "  left behind at unload: " << line << "\n";
 
-  out << "\nTotals: " << c.spawned << " creatures spawned; " << c.culled_destroyed
-      << " culled by destroy, " << c.culled_killed << " culled by kill; "
-      << c.died + c.destroyed_by_scenario << " gone by the scenario; " << c.alive << " alive ("
-      << c.alive_babies << " babies); matings " << c.matings_proceeded << " proceeded, "
-      << c.matings_refused << " refused\n";
+  out << "\nTotals: " << Count(c.spawned, "creature") << " spawned; " << Number(c.culled_destroyed)
+      << " culled by destroy, " << Number(c.culled_killed) << " culled by kill; "
+      << Number(c.died + c.destroyed_by_scenario) << " gone by the scenario; " << Number(c.alive)
+      << " alive (" << Count(c.alive_babies, "baby", "babies") << "); matings "
+      << Number(c.matings_proceeded) << " proceeded, " << Number(c.matings_refused) << " refused\n";
   out << "Wall time: " << std::fixed << std::setprecision(3) << report.wall_seconds << " s\n";
   out << std::defaultfloat;
 }

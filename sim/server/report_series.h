@@ -1,8 +1,13 @@
 // Counts over the simulated time of a run, for charts: the creatures alive by kind, the plugin's
-// culls by how, the matings by result. Seconds 0..until are cut into buckets of whole minutes
-// (one minute while that keeps them at kMaxBuckets or fewer, so a six-hour run keeps one value a
-// minute), and each series holds one value a bucket, whatever the population: a million creatures
-// cost a few counter updates each, and the report stays small.
+// culls by how, the matings by result. The run, from 0 to `until` seconds, is cut into buckets of
+// whole minutes (one minute while that keeps them at kMaxBuckets or fewer, so an eight-hour run
+// keeps one value a minute), and each series holds one value a bucket, whatever the population: a
+// million creatures cost a few counter updates each, and the report stays small.
+//
+// Buckets end where the run ends. A bucket is [start, start + step); the last one also holds the
+// run's closing second `until` and is shorter when the step does not divide the run: a run of
+// 900 s has 15 one-minute buckets, the last one 840..900, and a run of 150 s has 0..59, 60..119
+// and 120..150.
 #ifndef TARNWICK_SIM_SERVER_REPORT_SERIES_H_
 #define TARNWICK_SIM_SERVER_REPORT_SERIES_H_
 
@@ -24,6 +29,9 @@ class ReportSeries {
   // The bucket length for a run of seconds 0..until: 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12
   // hours or whole days, the shortest that needs no more than kMaxBuckets buckets.
   static std::int64_t StepFor(std::int64_t until);
+  // How many buckets of `step` seconds a run of seconds 0..until has: until / step rounded up,
+  // and at least one.
+  static std::int64_t BucketsFor(std::int64_t until, std::int64_t step);
 
   ReportSeries() { Start(0); }
   // Sizes the series for seconds 0..until and empties them; call before anything is counted.
@@ -41,8 +49,9 @@ class ReportSeries {
   void EndOfSecond(std::int64_t at);
 
   // {step_seconds, bucket_ends, alive: {wild_babies, wild_adults, tamed}, culls: {destroy, kill},
-  // matings: {proceeded, refused}}: bucket_ends[i] is the last second of bucket i; alive values
-  // are counted at that second's end, culls and matings over the bucket.
+  // matings: {proceeded, refused}}: bucket_ends[i] is the last second of bucket i (the last one's
+  // is `until`); alive values are counted at that second's end, culls and matings over the
+  // bucket.
   nlohmann::ordered_json ToJson() const;
 
  private:

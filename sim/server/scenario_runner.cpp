@@ -12,6 +12,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/server/config_check.h"
+#include "sim/server/number_text.h"
 #include "sim/server/scenario_stage.h"
 #include "sim/server/session.h"
 
@@ -30,13 +31,16 @@ std::string WithoutClockStamp(const std::string& line) {
   return bracket == std::string::npos ? line : line.substr(bracket);
 }
 
-// `text` on one line; cut to `limit` characters, when one is given.
+// `text` on one line. With a limit, a longer text is cut at the last blank that keeps it within
+// the limit, with "..."; a log line is never cut (the timeline shows it whole).
 std::string OneLine(std::string text, std::size_t limit = std::string::npos) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  if (text.size() > limit) text = text.substr(0, limit - 3) + "...";
-  return text;
+  if (text.size() <= limit) return text;
+  std::size_t cut = text.rfind(' ', limit - 3);
+  if (cut == std::string::npos || cut == 0) cut = limit - 3;
+  return text.substr(0, cut) + "...";
 }
 
 std::optional<std::string> FileText(const std::filesystem::path& path) {
@@ -172,10 +176,10 @@ class Runner : public ScenarioStage {
       }
     }
     if (populated_destroyed + populated_killed > 0) {
-      report_.Note(now_, std::to_string(populated_destroyed + populated_killed) +
-                             " generated creatures culled by Tarnwick (" +
-                             std::to_string(populated_destroyed) + " destroyed, " +
-                             std::to_string(populated_killed) + " killed)");
+      report_.Note(now_, Counted(static_cast<std::int64_t>(populated_destroyed + populated_killed),
+                                 "generated creature") +
+                             " culled by Tarnwick (" + WithThousands(populated_destroyed) +
+                             " destroyed, " + WithThousands(populated_killed) + " killed)");
     }
     for (const ::sim::ChatLine& line : Game::Get().TakeChat()) {
       report_.chat.push_back({now_, line.player, line.text, line.color});

@@ -10,13 +10,39 @@ namespace sim::server {
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 300;
-constexpr int kPlotTop = 40;
-constexpr int kPlotBottom = kHeight - 46;
-constexpr int kPlotRight = kWidth - 16;
-constexpr int kCharWidth = 7;  // about, at the 12 px sans-serif of the labels
 constexpr std::size_t kMarkersUpTo = 60;
+
+// The plot's shapes keep their stroke width and their markers stay round however far the plot is
+// stretched.
+constexpr const char* kFixedStroke = " vector-effect=\"non-scaling-stroke\"";
+
+constexpr const char* kStyle = R"(
+.chart { font-size: 13px; color: #333; margin: 6px 0; }
+.chart .legend { list-style: none; margin: 0 0 8px; padding: 0; display: flex; flex-wrap: wrap;
+                 gap: 2px 20px; color: #222; }
+.chart .legend li { white-space: nowrap; }
+.chart .swatch { display: inline-block; width: 12px; height: 12px; margin-right: 5px;
+                 vertical-align: -1px; }
+.chart .frame { display: grid; grid-template-columns: auto auto minmax(0, 1fr);
+                padding-right: 18px; }
+.chart .value-title { writing-mode: vertical-rl; transform: rotate(180deg); text-align: center;
+                      margin-right: 4px; }
+.chart .value-axis { position: relative; height: 200px; font-variant-numeric: tabular-nums; }
+.chart .value-axis span { position: absolute; right: 6px; transform: translateY(-50%);
+                          line-height: 1; }
+.chart .plot { position: relative; }
+.chart .plot svg { display: block; width: 100%; height: 200px; overflow: visible; }
+.chart .empty { position: absolute; top: 0; left: 0; right: 0; height: 200px; margin: 0;
+                display: flex; align-items: center; justify-content: center; color: #666;
+                pointer-events: none; }
+.chart .time-axis { grid-column: 3; position: relative; height: 22px; }
+.chart .time-axis span { position: absolute; top: 7px; transform: translateX(-50%); line-height: 1;
+                         white-space: nowrap; }
+.chart .time-axis span::before { content: ""; position: absolute; left: 50%; top: -7px;
+                                 height: 5px; border-left: 1px solid #444; }
+.chart .axis-title { grid-column: 3; text-align: center; }
+.chart .value-title.axis-title { grid-column: 1; }
+)";
 
 // A coordinate with one decimal, written the same on every platform and in every locale.
 std::string Px(double value) {
@@ -31,6 +57,12 @@ std::int64_t ValueAt(const ChartSeries& series, std::size_t i) {
   return i < series.values.size() ? series.values[i] : 0;
 }
 
+std::int64_t Sum(const std::vector<std::int64_t>& values) {
+  std::int64_t sum = 0;
+  for (const std::int64_t v : values) sum += v;
+  return sum;
+}
+
 // Seconds between time-axis ticks: whole minutes, hours or days, ten ticks at most.
 std::int64_t TimeTickStep(std::int64_t span) {
   constexpr std::int64_t kSteps[] = {60,   120,  300,   600,   900,   1800,
@@ -41,10 +73,13 @@ std::int64_t TimeTickStep(std::int64_t span) {
   return (span / 10 + 86399) / 86400 * 86400;
 }
 
+// A moment of the run for a tooltip: "0:05", or "0:02:30" when it is not a whole minute.
+std::string Moment(std::int64_t second) { return RunTime(second, second % 60 != 0); }
+
 class Plot {
  public:
   explicit Plot(const Chart& chart) : chart_(chart), buckets_(chart.bucket_ends.size()) {
-    span_ = std::max<std::int64_t>(static_cast<std::int64_t>(buckets_) * chart.step, 1);
+    span_ = std::max<std::int64_t>(buckets_ ? chart.bucket_ends.back() : 0, 1);
     for (std::size_t i = 0; i < buckets_; ++i) {
       std::int64_t sum = 0;
       for (const ChartSeries& s : chart.series) {
@@ -55,101 +90,116 @@ class Plot {
       if (chart.kind == Chart::Kind::kStackedBars) max_ = std::max(max_, sum);
     }
     ticks_ = TicksFor(max_);
-    std::size_t widest = 1;
-    for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
-      widest = std::max(widest, WithThousands(v).size());
-    }
-    left_ = 30 + static_cast<int>(widest) * kCharWidth;
   }
 
-  std::string Svg() {
-    const std::string title_id = chart_.id + "-title";
-    out_ << "<svg class=\"chart\" id=\"" << EscapeHtml(chart_.id) << "\" viewBox=\"0 0 " << kWidth
-         << " " << kHeight << "\" width=\"" << kWidth << "\" height=\"" << kHeight
-         << "\" role=\"img\" aria-labelledby=\"" << EscapeHtml(title_id)
-         << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-         << "<title id=\"" << EscapeHtml(title_id) << "\">" << EscapeHtml(chart_.title)
-         << "</title>\n";
+  std::string Html() {
+    out_ << "<div class=\"chart\" id=\"" << EscapeHtml(chart_.id) << "\">\n";
+    Legend();
+    out_ << "<div class=\"frame\">\n<div class=\"value-title axis-title\">"
+         << EscapeHtml(chart_.value_unit) << "</div>\n";
     ValueAxis();
-    TimeAxis();
-    if (max_ == 0 && !chart_.empty_text.empty()) {
-      out_ << "<text class=\"empty\" x=\"" << Px((left_ + kPlotRight) / 2.0) << "\" y=\""
-           << Px((kPlotTop + kPlotBottom) / 2.0) << "\" text-anchor=\"middle\" fill=\"#666\">"
-           << EscapeHtml(chart_.empty_text) << "</text>\n";
-    }
+    out_ << "<div class=\"plot\">\n<svg viewBox=\"0 0 " << kPlotWidth << " " << kPlotHeight
+         << "\" preserveAspectRatio=\"none\" role=\"img\" aria-label=\"" << EscapeHtml(chart_.title)
+         << "\">\n";
+    Grid();
     if (chart_.kind == Chart::Kind::kLines) {
       Lines();
     } else {
       Bars();
     }
-    Legend();
     HoverAreas();
     out_ << "</svg>\n";
+    if (max_ == 0 && !chart_.empty_text.empty()) {
+      out_ << "<p class=\"empty\">" << EscapeHtml(chart_.empty_text) << "</p>\n";
+    }
+    out_ << "</div>\n";
+    TimeAxis();
+    out_ << "</div>\n</div>\n";
     return out_.str();
   }
 
  private:
   double X(std::int64_t second) const {
-    return left_ + static_cast<double>(second) / static_cast<double>(span_) * (kPlotRight - left_);
+    return static_cast<double>(second) / static_cast<double>(span_) * kPlotWidth;
   }
   double Y(std::int64_t value) const {
-    return kPlotBottom -
-           static_cast<double>(value) / static_cast<double>(ticks_.top) * (kPlotBottom - kPlotTop);
+    return kPlotHeight - static_cast<double>(value) / static_cast<double>(ticks_.top) * kPlotHeight;
   }
+  // Bucket i covers the seconds from its start to its last second; on the time axis it ends where
+  // the next one starts, the last one at the run's end.
   std::int64_t BucketStart(std::size_t i) const {
-    return static_cast<std::int64_t>(i) * chart_.step;
+    return i == 0 ? 0 : chart_.bucket_ends[i - 1] + 1;
   }
-  std::int64_t BucketEnd(std::size_t i) const { return BucketStart(i) + chart_.step; }
-  // Where a line's value for bucket i stands: the end of the bucket's last second.
-  std::int64_t PointAt(std::size_t i) const { return chart_.bucket_ends[i] + 1; }
+  std::int64_t BucketEnd(std::size_t i) const {
+    return i + 1 == buckets_ ? span_ : chart_.bucket_ends[i] + 1;
+  }
+
+  void Legend() {
+    const bool lines = chart_.kind == Chart::Kind::kLines;
+    out_ << "<ul class=\"legend\">\n";
+    for (const ChartSeries& s : chart_.series) {
+      const std::int64_t shown = lines ? (s.values.empty() ? 0 : s.values.back()) : Sum(s.values);
+      out_ << "<li data-series=\"" << EscapeHtml(s.key)
+           << "\"><span class=\"swatch\" style=\"background:" << EscapeHtml(s.colour)
+           << "\"></span>" << EscapeHtml(s.label) << " (" << WithThousands(shown)
+           << (lines ? " at the end)" : " in all)") << "</li>\n";
+    }
+    out_ << "</ul>\n";
+  }
 
   void ValueAxis() {
-    out_ << "<g class=\"value-axis\">\n";
+    std::size_t widest = 1;
+    for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
+      widest = std::max(widest, WithThousands(v).size());
+    }
+    out_ << "<div class=\"value-axis\" style=\"width:calc(" << widest << "ch + 10px)\">";
+    for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
+      out_ << "<span style=\"top:" << Px(Y(v)) << "px\">" << WithThousands(v) << "</span>";
+    }
+    out_ << "</div>\n";
+  }
+
+  void Grid() {
+    out_ << "<line x1=\"0\" x2=\"0\" y1=\"0\" y2=\"" << kPlotHeight << "\" stroke=\"#444\""
+         << kFixedStroke << "/>\n";
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
       const std::string y = Px(Y(v));
-      out_ << "<line x1=\"" << left_ << "\" x2=\"" << kPlotRight << "\" y1=\"" << y << "\" y2=\""
-           << y << "\" stroke=\"" << (v == 0 ? "#444" : "#ddd") << "\"/>"
-           << "<text x=\"" << left_ - 6 << "\" y=\"" << Px(Y(v) + 4)
-           << "\" text-anchor=\"end\" fill=\"#333\">" << WithThousands(v) << "</text>\n";
+      out_ << "<line class=\"grid\" data-value=\"" << v << "\" x1=\"0\" x2=\"" << kPlotWidth
+           << "\" y1=\"" << y << "\" y2=\"" << y << "\" stroke=\"" << (v == 0 ? "#444" : "#ddd")
+           << "\"" << kFixedStroke << "/>\n";
     }
-    const double middle = (kPlotTop + kPlotBottom) / 2.0;
-    out_ << "<text class=\"axis-title\" transform=\"translate(14 " << Px(middle)
-         << ") rotate(-90)\" text-anchor=\"middle\" fill=\"#333\">" << EscapeHtml(chart_.value_unit)
-         << "</text>\n</g>\n";
   }
 
   void TimeAxis() {
     const bool minutes = span_ <= 7200;
     const std::int64_t step = TimeTickStep(span_);
-    out_ << "<g class=\"time-axis\">\n"
-         << "<line x1=\"" << left_ << "\" x2=\"" << left_ << "\" y1=\"" << kPlotTop << "\" y2=\""
-         << kPlotBottom << "\" stroke=\"#444\"/>\n";
+    out_ << "<div class=\"time-axis\">";
     for (std::int64_t t = 0; t <= span_; t += step) {
-      const std::string x = Px(X(t));
-      out_ << "<line x1=\"" << x << "\" x2=\"" << x << "\" y1=\"" << kPlotBottom << "\" y2=\""
-           << kPlotBottom + 5 << "\" stroke=\"#444\"/><text x=\"" << x << "\" y=\""
-           << kPlotBottom + 18 << "\" text-anchor=\"middle\" fill=\"#333\">"
-           << (minutes ? std::to_string(t / 60) : RunTime(t)) << "</text>\n";
+      out_ << "<span style=\"left:" << Px(X(t) * 100 / kPlotWidth) << "%\">"
+           << (minutes ? std::to_string(t / 60) : RunTime(t)) << "</span>";
     }
-    out_ << "<text class=\"axis-title\" x=\"" << Px((left_ + kPlotRight) / 2.0) << "\" y=\""
-         << kHeight - 8 << "\" text-anchor=\"middle\" fill=\"#333\">simulated time ("
-         << (minutes ? "minutes" : "hours:minutes") << ")</text>\n</g>\n";
+    out_ << "</div>\n<div class=\"axis-title\">simulated time ("
+         << (minutes ? "minutes" : "hours:minutes") << ")</div>\n";
   }
 
   void Lines() {
     for (const ChartSeries& s : chart_.series) {
+      const std::string colour = EscapeHtml(s.colour);
       out_ << "<g class=\"series\" data-series=\"" << EscapeHtml(s.key) << "\">";
-      out_ << "<polyline fill=\"none\" stroke=\"" << EscapeHtml(s.colour)
-           << "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
+      out_ << "<polyline fill=\"none\" stroke=\"" << colour
+           << "\" stroke-width=\"2\" stroke-linejoin=\"round\"" << kFixedStroke << " points=\"";
       for (std::size_t i = 0; i < buckets_; ++i) {
-        out_ << (i ? " " : "") << Px(X(PointAt(i))) << "," << Px(Y(ValueAt(s, i)));
+        out_ << (i ? " " : "") << Px(X(BucketEnd(i))) << "," << Px(Y(ValueAt(s, i)));
       }
       out_ << "\"/>";
       if (buckets_ <= kMarkersUpTo) {
+        // A dot at each value: a round cap on a stroke of no length.
+        out_ << "<path class=\"markers\" fill=\"none\" stroke=\"" << colour
+             << "\" stroke-width=\"6\" stroke-linecap=\"round\"" << kFixedStroke << " d=\"";
         for (std::size_t i = 0; i < buckets_; ++i) {
-          out_ << "<circle cx=\"" << Px(X(PointAt(i))) << "\" cy=\"" << Px(Y(ValueAt(s, i)))
-               << "\" r=\"3\" fill=\"" << EscapeHtml(s.colour) << "\"/>";
+          out_ << "M" << Px(X(BucketEnd(i))) << "," << Px(Y(ValueAt(s, i))) << "h0";
         }
+        out_ << "\"/>";
       }
       out_ << "</g>\n";
     }
@@ -157,64 +207,44 @@ class Plot {
 
   void Bars() {
     std::vector<std::int64_t> base(buckets_, 0);
-    const double width = X(chart_.step) - X(0);
-    const double gap = width >= 4 ? width * 0.15 : 0;
     for (const ChartSeries& s : chart_.series) {
       out_ << "<path class=\"series\" data-series=\"" << EscapeHtml(s.key) << "\" fill=\""
            << EscapeHtml(s.colour) << "\" d=\"";
       for (std::size_t i = 0; i < buckets_; ++i) {
         const std::int64_t v = ValueAt(s, i);
         if (v <= 0) continue;
-        out_ << "M" << Px(X(BucketStart(i)) + gap / 2) << "," << Px(Y(base[i])) << "V"
-             << Px(Y(base[i] + v)) << "H" << Px(X(BucketEnd(i)) - gap / 2) << "V" << Px(Y(base[i]))
-             << "Z";
+        const double left = X(BucketStart(i)), right = X(BucketEnd(i));
+        const double gap = right - left >= 6 ? (right - left) * 0.15 : 0;
+        out_ << "M" << Px(left + gap / 2) << "," << Px(Y(base[i])) << "V" << Px(Y(base[i] + v))
+             << "H" << Px(right - gap / 2) << "V" << Px(Y(base[i])) << "Z";
         base[i] += v;
       }
       out_ << "\"/>\n";
     }
   }
 
-  void Legend() {
-    out_ << "<g class=\"legend\">\n";
-    int x = left_;
-    for (const ChartSeries& s : chart_.series) {
-      out_ << "<g class=\"legend-item\" data-series=\"" << EscapeHtml(s.key) << "\"><rect x=\"" << x
-           << "\" y=\"12\" width=\"12\" height=\"12\" fill=\"" << EscapeHtml(s.colour)
-           << "\"/><text x=\"" << x + 17 << "\" y=\"22\" fill=\"#222\">" << EscapeHtml(s.label)
-           << "</text></g>\n";
-      x += 17 + static_cast<int>(s.label.size()) * kCharWidth + 24;
-    }
-    out_ << "</g>\n";
-  }
-
-  // Over each bucket, a transparent area whose tooltip names its time and values.
+  // Over each bucket, a transparent area whose tooltip gives the bucket's span and its values.
   void HoverAreas() {
     out_ << "<g class=\"hover\" fill=\"transparent\">\n";
     for (std::size_t i = 0; i < buckets_; ++i) {
-      std::string when;
-      if (chart_.kind == Chart::Kind::kLines) {
-        const std::int64_t at = PointAt(i);
-        when = "at " + RunTime(at, at % 60 != 0);
-      } else {
-        when = RunTime(BucketStart(i)) + " to " + RunTime(BucketEnd(i));
-      }
-      std::string values;
+      std::string text = Moment(BucketStart(i)) + " to " + Moment(BucketEnd(i));
+      if (chart_.kind == Chart::Kind::kLines) text += ", at its end";
       for (const ChartSeries& s : chart_.series) {
-        values += (values.empty() ? ": " : ", ") + s.label + " " + WithThousands(ValueAt(s, i));
+        text += (&s == &chart_.series.front() ? ": " : ", ") + s.label + " " +
+                WithThousands(ValueAt(s, i));
       }
-      out_ << "<rect x=\"" << Px(X(BucketStart(i))) << "\" y=\"" << kPlotTop << "\" width=\""
-           << Px(X(BucketEnd(i)) - X(BucketStart(i))) << "\" height=\"" << kPlotBottom - kPlotTop
-           << "\"><title>" << EscapeHtml(when + values) << "</title></rect>\n";
+      out_ << "<rect x=\"" << Px(X(BucketStart(i))) << "\" y=\"0\" width=\""
+           << Px(X(BucketEnd(i)) - X(BucketStart(i))) << "\" height=\"" << kPlotHeight
+           << "\"><title>" << EscapeHtml(text) << "</title></rect>\n";
     }
     out_ << "</g>\n";
   }
 
   const Chart& chart_;
   const std::size_t buckets_;
-  std::int64_t span_ = 1;  // seconds across the plot: the buckets end to end
+  std::int64_t span_ = 1;  // seconds across the plot: from 0 to the run's end
   std::int64_t max_ = 0;
   ValueTicks ticks_;
-  int left_ = 0;
   std::ostringstream out_;
 };
 
@@ -230,6 +260,8 @@ ValueTicks TicksFor(std::int64_t max) {
   }
 }
 
-std::string SvgChart(const Chart& chart) { return Plot(chart).Svg(); }
+std::string ChartHtml(const Chart& chart) { return Plot(chart).Html(); }
+
+const char* ChartStyle() { return kStyle; }
 
 }  // namespace sim::server

@@ -2,9 +2,15 @@
 // Browser test of `tarnwick-sim run --html`: the page of the demo scenario and of a populated one
 // is opened from disk in headless Chromium (Debian's, driven by the pinned playwright-core), and
 // checked against the JSON report of the same run: no console error, no request beyond the file
-// itself, each chart with each of its series drawn from the report's values, the per-class table
-// with the blueprint paths, the timeline with outside text shown as text. Screenshots go to
-// OUT_DIR (NAME.png, the whole page; demo-top.png, the view README and docs/simulator.md show).
+// itself, each chart with each of its series drawn from the report's values, its time axis and
+// tooltip areas ending at the run's end, each tooltip giving its bucket's span and values, the
+// per-class table with the blueprint paths, the timeline with outside text shown as text. At 600
+// and 1400 px wide: every text on the page renders at 11 px or more (the charts' included), the
+// page needs no sideways scrolling, and blueprint paths wrap only after / or . (never inside a
+// name). Screenshots go to OUT_DIR: NAME-600.png and NAME-1400.png (the whole page at each
+// width), demo-600-top.png and demo-1400-top.png (the run, the charts and the per-class table;
+// docs/html_report_600.png and docs/html_report_1400.png are copies), and demo-top.png (the view
+// README and docs/simulator.md show, at 1040 px).
 //
 //   node html_report_test.js PATH/TO/tarnwick-sim OUT_DIR
 //   node html_report_test.js --measure PAGE.html [TIMES]   (prints size and load times)
@@ -88,78 +94,139 @@ function runSim(sim, scenario, out) {
 // What the page shows of one chart, read from the DOM.
 function readChart(page, id) {
   return page.evaluate((chartId) => {
-    const svg = document.getElementById(chartId);
-    if (!svg) return null;
-    const box = svg.getBoundingClientRect();
+    const root = document.getElementById(chartId);
+    if (!root) return null;
+    const svg = root.querySelector('.plot svg');
+    const box = root.getBoundingClientRect();
     const series = {};
     for (const element of svg.querySelectorAll('.series')) {
       const key = element.getAttribute('data-series');
       const line = element.querySelector('polyline');
-      // Lines: [x, y] of each point. Bars: the height of each bar ("Mx,yVy2H..." a bar).
+      // Lines: [x, y] of each point. Bars: [left, right, height] of each bar ("Mx,yVy2Hx2V...").
       series[key] = line
         ? { points: line.getAttribute('points').trim().split(/\s+/)
           .map((p) => p.split(',').map(Number)) }
-        : { bars: Array.from(element.getAttribute('d').matchAll(/M[-\d.]+,([-\d.]+)V([-\d.]+)/g))
-          .map((m) => Number(m[1]) - Number(m[2])) };
+        : { bars: Array.from(element.getAttribute('d')
+          .matchAll(/M([-\d.]+),([-\d.]+)V([-\d.]+)H([-\d.]+)/g))
+          .map((m) => [Number(m[1]), Number(m[4]), Number(m[2]) - Number(m[3])]) };
     }
-    // The value axis: [value, y] of each tick.
-    const ticks = Array.from(svg.querySelectorAll('.value-axis line')).map((l, i) => [
-      Number(svg.querySelectorAll('.value-axis text')[i].textContent.replace(/,/g, '')),
-      Number(l.getAttribute('y1'))]);
     const legend = {};
-    for (const item of svg.querySelectorAll('.legend-item')) {
+    for (const item of root.querySelectorAll('.legend li')) {
       legend[item.getAttribute('data-series')] = item.textContent;
     }
     return {
-      width: box.width, height: box.height, series, legend,
-      ticks,
-      hover: svg.querySelectorAll('.hover rect').length,
-      axes: Array.from(svg.querySelectorAll('.axis-title')).map((t) => t.textContent),
+      width: box.width,
+      height: box.height,
+      plotWidth: svg.viewBox.baseVal.width,
+      series,
+      legend,
+      // The value axis: [value, y] of each grid line, and the labels beside them.
+      ticks: Array.from(svg.querySelectorAll('line.grid'))
+        .map((l) => [Number(l.getAttribute('data-value')), Number(l.getAttribute('y1'))]),
+      tickLabels: Array.from(root.querySelectorAll('.value-axis span'))
+        .map((t) => Number(t.textContent.replace(/,/g, ''))),
+      // The time axis: [label, position in per cent of the plot's width].
+      times: Array.from(root.querySelectorAll('.time-axis span'))
+        .map((t) => [t.textContent, parseFloat(t.style.left)]),
+      hover: Array.from(svg.querySelectorAll('.hover rect')).map((r) => ({
+        x: Number(r.getAttribute('x')),
+        width: Number(r.getAttribute('width')),
+        title: r.querySelector('title').textContent,
+      })),
+      axes: Array.from(root.querySelectorAll('.axis-title')).map((t) => t.textContent),
     };
   }, id);
 }
 
+// "0:05", or "0:02:30" for a second that is not a whole minute: a moment in a tooltip.
+function moment(second) {
+  const two = (n) => String(n).padStart(2, '0');
+  const text = `${Math.floor(second / 3600)}:${two(Math.floor(second / 60) % 60)}`;
+  return second % 60 === 0 ? text : `${text}:${two(second % 60)}`;
+}
+
 function checkChart(chart, shown, report) {
   const s = report.series;
-  const buckets = s.bucket_ends.length;
-  assert.ok(shown, `${chart.id}: not in the page`);
-  assert.ok(shown.width > 300 && shown.height > 100,
-    `${chart.id}: drawn ${shown.width}x${shown.height}`);
-  assert.strictEqual(shown.hover, buckets, `${chart.id}: one tooltip area a bucket`);
-  assert.strictEqual(shown.axes.length, 2, `${chart.id}: both axes have a title`);
-  // Pixels a unit, from the axis' first and last tick: each value is checked against the axis.
-  assert.ok(shown.ticks.length >= 2 && shown.ticks[0][0] === 0, `${chart.id}: value axis`);
+  const until = report.until;
+  const ends = s.bucket_ends;
+  const buckets = ends.length;
+  const id = chart.id;
+  assert.ok(shown, `${id}: not in the page`);
+  assert.ok(shown.width > 300 && shown.height > 100, `${id}: drawn ${shown.width}x${shown.height}`);
+  assert.strictEqual(shown.axes.length, 2, `${id}: both axes have a title`);
+
+  // The buckets end at the run's end: the report's last bucket ends at `until`, and the tooltip
+  // areas cover the plot from its left edge to its right edge, one a bucket, end to end.
+  assert.strictEqual(ends[buckets - 1], until, `${id}: the last bucket ends at the run's end`);
+  assert.strictEqual(shown.hover.length, buckets, `${id}: one tooltip area a bucket`);
+  const X = (second) => second / until * shown.plotWidth;
+  const start = (i) => (i === 0 ? 0 : ends[i - 1] + 1);
+  const end = (i) => (i === buckets - 1 ? until : ends[i] + 1);
+  shown.hover.forEach((area, i) => {
+    assert.ok(Math.abs(area.x - X(start(i))) <= 0.11 &&
+      Math.abs(area.x + area.width - X(end(i))) <= 0.21,
+    `${id}: tooltip area ${i} from ${area.x} to ${area.x + area.width}, not ${X(start(i))} ` +
+      `to ${X(end(i))}`);
+  });
+  // The time axis runs from 0 to the run's end: each label stands at its time, none past the end.
+  const minutes = until <= 7200;
+  assert.ok(shown.times.length >= 2, `${id}: time axis ${JSON.stringify(shown.times)}`);
+  for (const [label, left] of shown.times) {
+    const [h, m] = minutes ? [0, Number(label)] : label.split(':').map(Number);
+    const second = h * 3600 + m * 60;
+    assert.ok(second <= until, `${id}: time label ${label} past the run's end (${until} s)`);
+    assert.ok(Math.abs(left - second / until * 100) <= 0.06,
+      `${id}: time label ${label} at ${left} %, not ${second / until * 100} %`);
+  }
+
+  // The value axis: labelled grid lines from 0; each value is checked against it.
+  assert.ok(shown.ticks.length >= 2 && shown.ticks[0][0] === 0, `${id}: value axis`);
+  assert.deepStrictEqual(shown.tickLabels, shown.ticks.map(([value]) => value),
+    `${id}: value labels`);
   const [topValue, topY] = shown.ticks[shown.ticks.length - 1];
   const zeroY = shown.ticks[0][1];
   const perUnit = (zeroY - topY) / topValue;
   const near = (px, value) => Math.abs(px - value * perUnit) <= 0.21;  // coordinates have 0.1 px
   const expected = chart.series(s);
-  assert.deepStrictEqual(Object.keys(shown.series), Object.keys(expected), `${chart.id}: series`);
+  assert.deepStrictEqual(Object.keys(shown.series), Object.keys(expected), `${id}: series`);
+  const names = {};
   for (const [key, values] of Object.entries(expected)) {
     const drawn = shown.series[key];
-    assert.ok(shown.legend[key], `${chart.id}: no legend for ${key}`);
+    const legend = shown.legend[key];
+    assert.ok(legend, `${id}: no legend for ${key}`);
+    names[key] = legend.slice(0, legend.lastIndexOf(' ('));
     if (chart.kind === 'lines') {
-      assert.strictEqual(drawn.points.length, buckets, `${chart.id}/${key}: one point a bucket`);
-      drawn.points.forEach(([, y], i) => {
-        assert.ok(near(zeroY - y, values[i]), `${chart.id}/${key}: bucket ${i} at y ${y} for ` +
+      assert.strictEqual(drawn.points.length, buckets, `${id}/${key}: one point a bucket`);
+      drawn.points.forEach(([x, y], i) => {
+        assert.ok(Math.abs(x - X(end(i))) <= 0.11, `${id}/${key}: point ${i} at x ${x}`);
+        assert.ok(near(zeroY - y, values[i]), `${id}/${key}: bucket ${i} at y ${y} for ` +
           `${values[i]}`);
       });
       const last = values[buckets - 1].toLocaleString('en-US');
-      assert.ok(shown.legend[key].includes(`${last} at the end`),
-        `${chart.id}/${key}: legend ${shown.legend[key]}`);
+      assert.ok(legend.endsWith(`(${last} at the end)`), `${id}/${key}: legend ${legend}`);
     } else {
-      const nonZero = values.filter((v) => v > 0);
-      assert.strictEqual(drawn.bars.length, nonZero.length,
-        `${chart.id}/${key}: one bar a non-empty bucket`);
-      drawn.bars.forEach((height, i) => {
-        assert.ok(near(height, nonZero[i]), `${chart.id}/${key}: bar ${i} of ${height} px for ` +
-          `${nonZero[i]}`);
+      const filled = values.map((v, i) => [v, i]).filter(([v]) => v > 0);
+      assert.strictEqual(drawn.bars.length, filled.length,
+        `${id}/${key}: one bar a non-empty bucket`);
+      drawn.bars.forEach(([left, right, height], n) => {
+        const [value, i] = filled[n];
+        assert.ok(near(height, value), `${id}/${key}: bar ${n} of ${height} px for ${value}`);
+        assert.ok(left >= X(start(i)) - 0.11 && right <= X(end(i)) + 0.11,
+          `${id}/${key}: bar ${n} from ${left} to ${right} outside bucket ${i}`);
       });
       const total = values.reduce((a, b) => a + b, 0);
-      assert.ok(shown.legend[key].includes(`${total.toLocaleString('en-US')} in all`),
-        `${chart.id}/${key}: legend ${shown.legend[key]}`);
+      assert.ok(legend.endsWith(`(${total.toLocaleString('en-US')} in all)`),
+        `${id}/${key}: legend ${legend}`);
     }
   }
+  // Each tooltip: the bucket's span, then each series' name and value; never a legend's total.
+  shown.hover.forEach((area, i) => {
+    const values = Object.entries(expected)
+      .map(([key, v]) => `${names[key]} ${v[i].toLocaleString('en-US')}`).join(', ');
+    const span = `${moment(start(i))} to ${moment(end(i))}` +
+      (chart.kind === 'lines' ? ', at its end' : '');
+    assert.strictEqual(area.title, `${span}: ${values}`, `${id}: tooltip ${i}`);
+  });
 }
 
 async function checkPage(page, report) {
@@ -171,7 +238,10 @@ async function checkPage(page, report) {
       scenario: text('#scenario'),
       description: text('#description'),
       plugin: text('#plugin'),
-      classes: rows('#classes'),
+      classes: Array.from(document.querySelectorAll('#classes tbody tr')).map((tr) => ({
+        path: tr.querySelector('.path').textContent,
+        numbers: Array.from(tr.cells).slice(1).map((td) => td.textContent),
+      })),
       timeline: rows('#timeline'),
       foreign: document.querySelectorAll('script, img, iframe, object, embed, b').length,
     };
@@ -184,8 +254,8 @@ async function checkPage(page, report) {
   assert.strictEqual(shown.classes.length, report.classes.length, 'one table row a class');
   report.classes.forEach((c, i) => {
     const row = shown.classes[i];
-    assert.strictEqual(row[1], c.blueprint, `class ${i}: blueprint path`);
-    const numbers = row.slice(2).map((cell) => Number(cell.replace(/,/g, '')));
+    assert.strictEqual(row.path, c.blueprint, `class ${i}: blueprint path`);
+    const numbers = row.numbers.map((cell) => Number(cell.replace(/,/g, '')));
     assert.deepStrictEqual(numbers,
       [c.spawned, c.culled_destroyed, c.culled_killed, c.spared, c.alive_at_end], `class ${i}`);
   });
@@ -196,6 +266,98 @@ async function checkPage(page, report) {
   });
 
   for (const chart of CHARTS) checkChart(chart, await readChart(page, chart.id), report);
+}
+
+// What the page looks like at the viewport's width: the texts rendered below 11 px (font size
+// times every scale on the way to the screen: a chart's viewBox, a CSS transform), how far the
+// page is wider than the window, and where blueprint paths break their lines.
+function readLayout(page) {
+  return page.evaluate(() => {
+    const small = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      // A tooltip's <title> is not drawn on the page.
+      if (!node.data.trim() || element.closest('title') || !element.getClientRects().length) {
+        continue;
+      }
+      let scale = 1;
+      if (element instanceof SVGGraphicsElement) {
+        const m = element.getScreenCTM();
+        scale = Math.hypot(m.a, m.b);
+      } else {
+        for (let e = element; e; e = e.parentElement) {
+          const transform = getComputedStyle(e).transform;
+          if (transform && transform !== 'none') {
+            const m = new DOMMatrix(transform);
+            scale *= Math.hypot(m.a, m.b);
+          }
+        }
+      }
+      const px = parseFloat(getComputedStyle(element).fontSize) * scale;
+      if (px < 11) small.push(`${px.toFixed(1)} px: ${node.data.trim().slice(0, 40)}`);
+    }
+
+    // Each character's line; a path may continue on a new line only after / or .
+    const badBreaks = [];
+    let wrapped = 0;
+    const range = document.createRange();
+    for (const path of document.querySelectorAll('#classes .path')) {
+      const chars = [];
+      const texts = document.createTreeWalker(path, NodeFilter.SHOW_TEXT);
+      for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+        for (let i = 0; i < node.data.length; ++i) {
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          chars.push([node.data[i], range.getBoundingClientRect().top]);
+        }
+      }
+      let lines = 1;
+      for (let i = 1; i < chars.length; ++i) {
+        if (chars[i][1] > chars[i - 1][1] + 2) {
+          lines += 1;
+          if (!'/.'.includes(chars[i - 1][0])) {
+            const text = chars.map((c) => c[0]).join('');
+            badBreaks.push(`${text.slice(0, i)} / ${text.slice(i)}`);
+          }
+        }
+      }
+      if (lines > 1) wrapped += 1;
+    }
+    return {
+      small,
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
+      badBreaks,
+      wrapped,
+    };
+  });
+}
+
+// The widths the page must read well at; at the narrow one the demo's paths must wrap (so the
+// check of where they break is not empty).
+const WIDTHS = [600, 1400];
+
+async function checkWidths(page, name, out) {
+  for (const width of WIDTHS) {
+    await page.setViewportSize({ width, height: 900 });
+    const layout = await readLayout(page);
+    assert.deepStrictEqual(layout.small, [], `${name} at ${width} px: text under 11 px`);
+    assert.ok(layout.overflow <= 0, `${name} at ${width} px: ${layout.overflow} px too wide`);
+    assert.deepStrictEqual(layout.badBreaks, [], `${name} at ${width} px: a path broke mid-name`);
+    if (name === 'demo' && width === 600) {
+      assert.ok(layout.wrapped > 0, 'demo at 600 px: no blueprint path wrapped');
+    }
+    await page.screenshot({ path: path.join(out, `${name}-${width}.png`), fullPage: true });
+    if (name === 'demo') {
+      // The top of the page: the run, the totals, the charts and the per-class table.
+      const bottom = await page.evaluate(() => {
+        const table = document.getElementById('classes');
+        return Math.ceil(table.getBoundingClientRect().bottom + window.scrollY + 12);
+      });
+      await page.screenshot({ path: path.join(out, `demo-${width}-top.png`),
+        clip: { x: 0, y: 0, width, height: bottom }, fullPage: true });
+    }
+  }
 }
 
 async function test(sim, out) {
@@ -209,7 +371,6 @@ async function test(sim, out) {
         const { page, problems, loadMs } = await open(browser, html);
         assert.deepStrictEqual(problems, [], `${c.name}: the page had problems`);
         await checkPage(page, report);
-        await page.screenshot({ path: path.join(out, `${c.name}.png`), fullPage: true });
         if (c.name === 'demo') {
           // The top of the page: the run, the plugin, the totals and the first two charts.
           const bottom = await page.evaluate(() => {
@@ -219,6 +380,7 @@ async function test(sim, out) {
           await page.setViewportSize({ width: 1040, height: bottom });
           await page.screenshot({ path: path.join(out, 'demo-top.png') });
         }
+        await checkWidths(page, c.name, out);
         console.log(`ok ${c.name}: ${fs.statSync(html).size} bytes, load event after ` +
           `${loadMs.toFixed(0)} ms`);
         await page.close();
