@@ -124,9 +124,9 @@ build-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
 test-windows: build build-windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS)
 
-# dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt.
+# dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt;
+# the same bytes from every run of one commit (scripts/make_package.py).
 package: deps-windows $(WIN_BUILD)/CMakeCache.txt
-	@scripts/deps.sh zip
 	cmake --build $(WIN_BUILD) -j$(JOBS) --target tw_package
 
 clean:

@@ -16,7 +16,8 @@
 #   GTest::gtest, GTest::gtest_main, GTest::gmock, GTest::gmock_main;
 # - a wine prefix in the build tree (target tw_wineprefix), CMAKE_CROSSCOMPILING_EMULATOR set to
 #   run programs under wine in it, and tw_add_wine_test(target) to register a test program;
-# - every exe and DLL in one folder (bin/), where the Windows loader finds the DLLs.
+# - every exe and DLL in one folder (bin/), where the Windows loader finds the DLLs;
+# - links without a time stamp in the images (--no-insert-timestamp).
 include_guard(GLOBAL)
 
 if(NOT (CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows"))
@@ -31,6 +32,10 @@ set(TW_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix the Windows tests run in (about 700 MB, built once)")
 set(TW_WINE_ENV "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-env.sh")
 cmake_path(NORMAL_PATH TW_WINE_ENV)
+
+# No time stamp in any image the build links (the linker would write the time of the link into
+# each PE header), so that one commit always gives the same DLLs: the package is reproducible.
+add_link_options(-Wl,--no-insert-timestamp)
 
 if(NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
