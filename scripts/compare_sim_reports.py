@@ -28,8 +28,9 @@ def strip(value):
 
 
 # The Windows loader's error text names the library, in the run's temporary folder:
-# "... failure (C:\\users\\...\\Tarnwick.dll)". The Linux loader's does not.
-LIBRARY_PATH = re.compile(r" \([A-Za-z]:\\[^()]*\.dll\)")
+# "... failure (C:\\users\\...\\Tarnwick.dll)". The Linux loader's does not. (The page may break
+# the line after the dot: "Tarnwick.<wbr>dll".)
+LIBRARY_PATH = re.compile(r" \([A-Za-z]:\\[^()]*\.(?:<wbr>)?dll\)")
 
 
 def without_library_path(value):

@@ -207,16 +207,16 @@ TEST(RunTimeline, PluginLogLinesAreWhole) {
     if (text.rfind("plugin log: ", 0) == 0) logged.push_back(text.substr(12));
   }
   ASSERT_EQ(logged.size(), written["log"].size());
-  bool long_line = false;
+  std::string long_line;
   for (std::size_t i = 0; i < logged.size(); ++i) {
     EXPECT_EQ(logged[i], written["log"][i]["text"].get<std::string>());
     if (logged[i].size() > 160 && Contains(logged[i], "(repeated 1999 times since last logged)")) {
-      long_line = true;
+      long_line = logged[i];
     }
   }
-  EXPECT_TRUE(long_line) << outcome.output;
-  EXPECT_TRUE(Contains(outcome.output, "(repeated 1999 times since last logged)\n"))
-      << outcome.output;
+  ASSERT_FALSE(long_line.empty()) << outcome.output;
+  // The summary's timeline, too.
+  EXPECT_TRUE(Contains(outcome.output, "61 s] plugin log: " + long_line)) << outcome.output;
 }
 
 }  // namespace
