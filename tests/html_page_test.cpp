@@ -4,6 +4,7 @@
 // plugin's log lines whole. (tests/e2e/html_report_test.js opens the pages in a browser.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -187,17 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
              "<dd>1,500 (0 named, 1,500 generated)</dd>", "Simulated 1,000 s"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A plugin log line goes into the timeline whole, however long: here the repeated failure line
-// with its count, written a minute after the first of 2,000 failures.
+// A plugin log line goes into the timeline whole, however long: here the line naming four bad
+// settings at load, and the repeated failure line with its count, written a minute after the
+// first of 2,000 failures.
 TEST(RunTimeline, PluginLogLinesAreWhole) {
   Scratch scratch;
   const fs::path report = scratch.path() / "report.json";
+  const std::string scenario =
+      R"({"start_time": 1800000000, "until": 61,
+          "config_text": "{\"IntervalToKill\": \"ten minutes\", \"KillEvenIfAdultDino\": 1, )"
+      R"(\"KillInsteadOfDestroy\": \"no\", \"IgnoreDinos\": [1]}",
+          "events": [{"at": 0, "populate": {"count": 2000, "baby_fraction": 1, "wild_fraction": 1}},
+                     {"at": 61, "populate": {"count": 1, "seed": 2}}]})";
   const Outcome outcome =
-      RunSim({"run", WriteFile(scratch, "s.json", R"({"start_time": 1800000000, "until": 61,
-         "config_text": "{\"IntervalToKill\": \"ten minutes\"}",
-         "events": [{"at": 0, "populate": {"count": 2000, "baby_fraction": 1, "wild_fraction": 1}},
-                    {"at": 61, "populate": {"count": 1, "seed": 2}}]})"),
-              "--report", report.string()},
+      RunSim({"run", WriteFile(scratch, "s.json", scenario), "--report", report.string()},
              scratch.path() / "output.txt");
   ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
   const json written = json::parse(ReadFile(report));
@@ -207,16 +211,17 @@ TEST(RunTimeline, PluginLogLinesAreWhole) {
     if (text.rfind("plugin log: ", 0) == 0) logged.push_back(text.substr(12));
   }
   ASSERT_EQ(logged.size(), written["log"].size());
-  std::string long_line;
+  std::size_t longest = 0;
+  bool repeated = false;
   for (std::size_t i = 0; i < logged.size(); ++i) {
     EXPECT_EQ(logged[i], written["log"][i]["text"].get<std::string>());
-    if (logged[i].size() > 160 && Contains(logged[i], "(repeated 1999 times since last logged)")) {
-      long_line = logged[i];
-    }
+    longest = std::max(longest, logged[i].size());
+    repeated = repeated || Contains(logged[i], "(repeated 1999 times since last logged)");
+    // The summary's timeline, too.
+    EXPECT_TRUE(Contains(outcome.output, "s] plugin log: " + logged[i])) << logged[i];
   }
-  ASSERT_FALSE(long_line.empty()) << outcome.output;
-  // The summary's timeline, too.
-  EXPECT_TRUE(Contains(outcome.output, "61 s] plugin log: " + long_line)) << outcome.output;
+  EXPECT_GT(longest, 200u) << outcome.output;
+  EXPECT_TRUE(repeated) << outcome.output;
 }
 
 }  // namespace
