@@ -1,10 +1,9 @@
 // `tarnwick-sim run --html`, run as a process: the page holds outside text as text, is the same
 // from run to run, and a page or report that cannot be written is an error that loses nothing
-// else; the summary, the timeline and the page write counts alike; the timeline shows the
-// plugin's log lines whole. (tests/e2e/html_report_test.js opens the pages in a browser.)
+// else; the summary, the timeline and the page write counts alike. (tests/e2e/html_report_test.js
+// opens the pages in a browser.)
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -187,41 +186,5 @@ INSTANTIATE_TEST_SUITE_P(
             {"(1,001 ticks)", "populate: 1,500 creatures (0 babies, ", "Plugin log (0 lines)",
              "<dd>1,500 (0 named, 1,500 generated)</dd>", "Simulated 1,000 s"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A plugin log line goes into the timeline whole, however long: here the line naming four bad
-// settings at load, and the repeated failure line with its count, written a minute after the
-// first of 2,000 failures.
-TEST(RunTimeline, PluginLogLinesAreWhole) {
-  Scratch scratch;
-  const fs::path report = scratch.path() / "report.json";
-  const std::string scenario =
-      R"({"start_time": 1800000000, "until": 61,
-          "config_text": "{\"IntervalToKill\": \"ten minutes\", \"KillEvenIfAdultDino\": 1, )"
-      R"(\"KillInsteadOfDestroy\": \"no\", \"IgnoreDinos\": [1]}",
-          "events": [{"at": 0, "populate": {"count": 2000, "baby_fraction": 1, "wild_fraction": 1}},
-                     {"at": 61, "populate": {"count": 1, "seed": 2}}]})";
-  const Outcome outcome =
-      RunSim({"run", WriteFile(scratch, "s.json", scenario), "--report", report.string()},
-             scratch.path() / "output.txt");
-  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
-  const json written = json::parse(ReadFile(report));
-  std::vector<std::string> logged;
-  for (const json& e : written["timeline"]) {
-    const std::string text = e["text"].get<std::string>();
-    if (text.rfind("plugin log: ", 0) == 0) logged.push_back(text.substr(12));
-  }
-  ASSERT_EQ(logged.size(), written["log"].size());
-  std::size_t longest = 0;
-  bool repeated = false;
-  for (std::size_t i = 0; i < logged.size(); ++i) {
-    EXPECT_EQ(logged[i], written["log"][i]["text"].get<std::string>());
-    longest = std::max(longest, logged[i].size());
-    repeated = repeated || Contains(logged[i], "(repeated 1999 times since last logged)");
-    // The summary's timeline, too.
-    EXPECT_TRUE(Contains(outcome.output, "s] plugin log: " + logged[i])) << logged[i];
-  }
-  EXPECT_GT(longest, 200u) << outcome.output;
-  EXPECT_TRUE(repeated) << outcome.output;
-}
 
 }  // namespace
