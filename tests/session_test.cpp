@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -121,6 +122,35 @@ TEST(SimSession, OnReloadSeesEveryReloadThatRanAfterItsReply) {
   EXPECT_THAT(TheGame().TakeChat(),
               ElementsAre(testing::Field(&sim::ChatLine::text, "Tarnwick: Reloaded config")));
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// A session that writes its log as it goes (serve) holds none of it, however long it runs: after
+// each of many refused reloads, WriteLog writes that reload's line and the host keeps no line.
+TEST(SimSession, WriteLogWritesEachLineAndKeepsNone) {
+  Session session(std::nullopt, kStartTime);
+  session.folder().WriteConfig("{}");
+  std::string error;
+  ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;
+  session.folder().WriteConfig(R"({"IntervalToKill": "x"})");
+  std::ostringstream written;
+  session.WriteLog(written);  // what the load logged
+  written.str("");
+  AShooterPlayerController* admin = TheGame().AddPlayer("admin", true);
+  constexpr int kReloads = 2000;
+  for (int i = 0; i < kReloads; ++i) {
+    ASSERT_EQ(TheHost().commands().Console(admin, "tw.reload"), sim::Dispatch::kRan);
+    ASSERT_EQ(session.WriteLog(written), 1u) << "reload " << i;
+    ASSERT_THAT(TheHost().recording().lines(), IsEmpty()) << "reload " << i;
+    TheGame().TakeChat();
+  }
+  const std::string text = written.str();
+  std::size_t lines = 0;
+  for (auto at = text.find("Failed to reload config!"); at != std::string::npos;
+       at = text.find("Failed to reload config!", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<std::size_t>(kReloads));
+  EXPECT_NE(text.find("IntervalToKill: type must be number, but is string"), std::string::npos);
 }
 
 }  // namespace

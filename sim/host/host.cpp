@@ -1,7 +1,5 @@
 #include "sim/host/host.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
-
 #include <filesystem>
 
 #include "sim/game/game.h"
@@ -18,7 +16,7 @@ Host& Host::Get() {
   return host;
 }
 
-void Host::Reset(const std::string& server_dir, bool log_to_stdout) {
+void Host::Reset(const std::string& server_dir) {
   commands_.Clear();
   hooks_.Clear();
   journal_.clear();
@@ -29,7 +27,6 @@ void Host::Reset(const std::string& server_dir, bool log_to_stdout) {
   sinks_.push_back(std::make_shared<HostSink<FileSink>>((logs / "ArkApi.log").string()));
   recording_ = std::make_shared<HostSink<RecordingSink>>();
   sinks_.push_back(recording_);
-  if (log_to_stdout) sinks_.push_back(std::make_shared<HostSink<spdlog::sinks::stdout_sink_mt>>());
   logger_ = std::make_shared<spdlog::logger>("ArkApi", sinks_.begin(), sinks_.end());
   logger_->flush_on(spdlog::level::info);
   ResetSinkFormatters();

@@ -30,9 +30,8 @@ class ARK_API Host {
   static Host& Get();
 
   // A fresh host for the server folder `server_dir` (its ArkApi/logs folder is created): empty
-  // registries, no hooks, new sinks (the log file and a recording sink). With `log_to_stdout`
-  // the host's lines also go to standard output.
-  void Reset(const std::string& server_dir, bool log_to_stdout = false);
+  // registries, no hooks, new sinks (the log file and a recording sink).
+  void Reset(const std::string& server_dir);
   // Closes the log file and drops every sink, so the server folder can be removed: Windows
   // removes no file that is still open. Nothing may log or read recording() until the next Reset.
   void CloseLogs();

@@ -82,8 +82,7 @@ class Server {
   int Run() {
     std::cout << std::unitbuf;
     session_ = std::make_unique<Session>(options_.server_dir,
-                                         static_cast<std::int64_t>(std::time(nullptr)),
-                                         /*log_to_stdout=*/true);
+                                         static_cast<std::int64_t>(std::time(nullptr)));
     const ServerFolder& folder = session_->folder();
     std::cout << "Server folder: " << folder.root().string()
               << (folder.temporary() ? " (temporary, removed at exit)" : "") << "\n";
@@ -104,7 +103,9 @@ class Server {
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
     session_->OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
-    if (session_->Load(library.string(), &error)) {
+    const bool loaded = session_->Load(library.string(), &error);
+    session_->WriteLog(std::cout);  // what the plugin logged while it loaded
+    if (loaded) {
       std::cout << "Plugin loaded from " << library.string() << "\n";
       in_force_ = InForce(folder.config_path(), "read at load", config_check);
     } else {
@@ -258,7 +259,10 @@ class Server {
     }
   }
 
+  // The log lines, the culls and the chat since the last call, each written as it came and
+  // forgotten, so the server holds none of them however long it runs.
   void TakeGameRecords() {
+    session_->WriteLog(std::cout);
     CountCulls(Game::Get().TakeActions(), *life_, culls_);
     for (const ::sim::ChatLine& line : Game::Get().TakeChat()) {
       std::cout << "chat to " << line.player << ": " << line.text << "\n";

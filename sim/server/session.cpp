@@ -29,10 +29,9 @@ void TeardownStep(const char* what, Step step) noexcept {
 
 }  // namespace
 
-Session::Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time,
-                 bool log_to_stdout)
+Session::Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time)
     : folder_(server_dir) {
-  Host::Get().Reset(folder_.root().string(), log_to_stdout);
+  Host::Get().Reset(folder_.root().string());
   Game::Get().Reset();
   ::sim::ClockSet(start_time);
 }
@@ -54,6 +53,12 @@ void Session::OnReload(std::function<void(std::string_view channel)> reloaded) {
       [reloaded = std::move(reloaded)](std::string_view channel, std::string_view name) {
         if (name == kReloadCommand) reloaded(channel);
       });
+}
+
+std::size_t Session::WriteLog(std::ostream& out) {
+  const std::vector<std::string> lines = Host::Get().recording().TakeLines();
+  for (const std::string& line : lines) out << line << "\n";
+  return lines.size();
 }
 
 SessionAudit Session::Audit() {

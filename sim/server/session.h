@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,9 @@ struct SessionAudit {
 class Session {
  public:
   // Lays out the server folder (`server_dir`, or a fresh temporary one when none is given), gives
-  // the host and the game a fresh start in it and sets the virtual clock to `start_time`. With
-  // `log_to_stdout` the host's lines also go to standard output. Throws
+  // the host and the game a fresh start in it and sets the virtual clock to `start_time`. Throws
   // std::filesystem::filesystem_error or std::runtime_error when the folder cannot be made.
-  Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time,
-          bool log_to_stdout = false);
+  Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time);
   // Unloads a plugin still loaded, resets host and game, closes the logs, then removes a
   // temporary folder. Never throws; what fails is reported on standard error.
   ~Session();
@@ -67,6 +66,11 @@ class Session {
   // once the handler returned (its reply sent); null stops it. The plugin sees nothing of it. The
   // session's teardown drops it.
   void OnReload(std::function<void(std::string_view channel)> reloaded);
+
+  // Writes the log lines (the plugin's and the host's) recorded since the last call to `out`, one
+  // a line, and forgets them: a session that calls it as it goes holds none of them, however
+  // long it runs. Returns how many it wrote.
+  std::size_t WriteLog(std::ostream& out);
 
   // Unloads the plugin if still loaded, collects the game's garbage, and returns the account.
   // Host and game keep their state (a caller may still read the host's log).
