@@ -63,6 +63,37 @@ TEST(RunHtml, OutsideTextIsShownAsText) {
   }
 }
 
+// A class path of a million characters: the page shows its first few thousand and how many more
+// there are (the JSON report keeps it whole), so the page stays small; a right-to-left override
+// in a name and a player's name is shown as <U+202E>, never as the character, and the names sit
+// in isolated elements.
+TEST(RunHtml, LongTextIsCutAndBidiTextIsolated) {
+  Scratch scratch;
+  const std::string path = "/Game/" + std::string(1'000'000, 'A') + ".A_C";
+  const json scenario = {
+      {"start_time", 1800000000},
+      {"until", 1},
+      {"config", json::object()},
+      {"events",
+       {{{"at", 0}, {"spawn", {{"name", "evil\u202Eeman"}, {"class", path}}}},
+        {{"at", 1},
+         {"console", {{"command", "tw.reload"}, {"player", "\u202Eadmin"}, {"admin", false}}}}}}};
+  const fs::path page = scratch.path() / "page.html";
+  const fs::path report = scratch.path() / "report.json";
+  const Outcome outcome = RunSim({"run", WriteFile(scratch, "s.json", scenario.dump()), "--html",
+                                  page.string(), "--report", report.string()},
+                                 scratch.path() / "output.txt");
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output.substr(0, 2000);
+  const std::string html = ReadFile(page);
+  EXPECT_LT(html.size(), 200'000u);
+  EXPECT_TRUE(Contains(html, "\u2026 (995,000 more characters)"));
+  EXPECT_EQ(json::parse(ReadFile(report))["classes"][0]["class"], path);
+  EXPECT_FALSE(Contains(html, "\u202E"));
+  EXPECT_TRUE(Contains(html, "evil&lt;U+202E&gt;eman"));
+  EXPECT_TRUE(Contains(html, "player <bdi>&lt;U+202E&gt;admin</bdi>"));
+  EXPECT_TRUE(Contains(html, "unicode-bidi: isolate"));
+}
+
 // Two runs of a scenario with a generated population give the same page: nothing on it comes
 // from the real clock.
 TEST(RunHtml, SameScenarioSamePage) {

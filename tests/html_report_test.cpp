@@ -53,8 +53,28 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"SingleQuote", "Blueprint'/Game/A/B.B'", "Blueprint&#39;/Game/A/B.B&#39;"},
         EscapeCase{"References", "&amp; & &#60;", "&amp;amp; &amp; &amp;#60;"},
         EscapeCase{"Utf8AndWhitespace", "Dodo \xc3\xbc\n\ttab", "Dodo \xc3\xbc\n\ttab"},
-        EscapeCase{"Empty", "", ""}),
+        EscapeCase{"Empty", "", ""},
+        // What would act on the text around it is shown, as in the terminal.
+        EscapeCase{"ControlsAndBidi",
+                   "a\x1b[1m\xe2\x80\xae"
+                   "b\xe2\x81\xa7",
+                   "a&lt;U+001B&gt;[1m&lt;U+202E&gt;b&lt;U+2067&gt;"},
+        EscapeCase{"NotUtf8", "caf\xe9", "caf\xef\xbf\xbd"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text of more than kPageTextLimit characters is cut there, characters counted (not bytes),
+// with how many more there were; one of exactly the limit is shown whole.
+TEST(EscapeHtml, CutsLongTextAtTheLimit) {
+  const std::size_t limit = sim::server::kPageTextLimit;
+  EXPECT_EQ(EscapeHtml(std::string(limit, 'x')), std::string(limit, 'x'));
+  EXPECT_EQ(EscapeHtml(std::string(limit + 1, 'x')),
+            std::string(limit, 'x') + "\u2026 (1 more character)");
+  std::string accented;
+  for (std::size_t i = 0; i < limit + 1234; ++i) accented += "\xc3\xa9";
+  EXPECT_EQ(EscapeHtml(accented), accented.substr(0, 2 * limit) + "\u2026 (1,234 more characters)");
+  EXPECT_EQ(EscapeHtmlWrappingPaths("/" + std::string(limit, 'a')),
+            "/<wbr>" + std::string(limit - 1, 'a') + "\u2026 (1 more character)");
+}
 
 struct WrapCase {
   const char* name;

@@ -37,6 +37,7 @@ th { background: #f3f3f3; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 code, pre, .text { font-family: monospace; font-size: 0.92em; }
 .text, .prose { white-space: pre-wrap; overflow-wrap: break-word; }
+.text, .prose, td, dd, li, pre, #scenario { unicode-bidi: isolate; }
 pre { background: #f7f7f7; border: 1px solid #ddd; padding: 6px 8px; overflow-x: auto; }
 .wide { overflow-x: auto; }
 figure { margin: 0; }
@@ -281,7 +282,7 @@ class Page {
       const bool accepted = verdict == "accepted";
       const bool warned = !config.at("warnings").empty();
       out_ << "<section class=\"config\">\n<h3>" << EscapeHtml(Second(config.at("at"))) << ": "
-           << EscapeHtml(Text(config.at("origin"))) << "</h3>\n<p class=\"status "
+           << IsolatedHtml(Text(config.at("origin"))) << "</h3>\n<p class=\"status "
            << (accepted ? (warned ? "warn" : "ok") : "bad") << "\">Verdict: <strong>"
            << EscapeHtml(verdict) << "</strong>";
       if (const auto reason = OptionalText(config.at("reason"))) {
@@ -311,27 +312,30 @@ class Page {
   void CommandsAndReplies() {
     struct Row {
       std::int64_t at;
-      std::string what, text;
+      std::string what_html;  // ours, with the names in it isolated
+      std::string text;
     };
     std::vector<Row> rows;
     for (const ordered_json& c : r_.at("commands")) {
       const auto player = OptionalText(c.at("player"));
       const std::string source = Text(c.at("source"));
       const std::string from = source == "rcon" ? "RCON"
-                               : player         ? "console, player " + *player
+                               : player         ? "console, player " + IsolatedHtml(*player)
                                                 : "the server console";
       rows.push_back({c.at("at").get<std::int64_t>(),
-                      "command from " + from + ": " + Text(c.at("result")), Text(c.at("command"))});
+                      "command from " + from + ": " + EscapeHtml(Text(c.at("result"))),
+                      Text(c.at("command"))});
     }
     for (const ordered_json& line : r_.at("chat")) {
-      rows.push_back(
-          {line.at("at").get<std::int64_t>(),
-           "chat reply to " + Text(line.at("player")) + " (" + Text(line.at("colour")) + ")",
-           Text(line.at("text"))});
+      rows.push_back({line.at("at").get<std::int64_t>(),
+                      "chat reply to " + IsolatedHtml(Text(line.at("player"))) + " (" +
+                          EscapeHtml(Text(line.at("colour"))) + ")",
+                      Text(line.at("text"))});
     }
     for (const ordered_json& reply : r_.at("rcon_replies")) {
       rows.push_back({reply.at("at").get<std::int64_t>(),
-                      "RCON reply to request " + Text(reply.at("id")), Text(reply.at("body"))});
+                      "RCON reply to request " + EscapeHtml(Text(reply.at("id"))),
+                      Text(reply.at("body"))});
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row& a, const Row& b) { return a.at < b.at; });
@@ -343,7 +347,7 @@ class Page {
     out_ << "<div class=\"wide\"><table id=\"commands\">\n<thead><tr><th>Second</th><th>What</th>"
             "<th>Text</th></tr></thead>\n<tbody>\n";
     for (const Row& row : rows) {
-      out_ << "<tr>" << Cell(WithThousands(row.at), "n") << Cell(row.what)
+      out_ << "<tr>" << Cell(WithThousands(row.at), "n") << "<td>" << row.what_html << "</td>"
            << TextCell(row.text, "text") << "</tr>\n";
     }
     out_ << "</tbody>\n</table></div>\n";
