@@ -8,7 +8,8 @@ add_library(tw_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/process_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/signals.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sockets.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sockets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tcp.cpp)
 target_include_directories(tw_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tw_platform PUBLIC ${CMAKE_DL_LIBS} Threads::Threads PRIVATE tw_warnings)
 if(WIN32)

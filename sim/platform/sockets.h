@@ -1,6 +1,8 @@
-// What differs between POSIX sockets and winsock, behind one set of names. The shared calls
-// (bind, listen, getsockname, setsockopt, inet_pton, htons, pollfd with POLLIN/POLLOUT) come from
-// the system headers included here; the rest goes through the functions below.
+// What differs between POSIX sockets and winsock, behind one set of names: the calls one by one,
+// each failure read through SocketError(). The shared calls (bind, listen, getsockname,
+// setsockopt, inet_pton, htons, pollfd with POLLIN/POLLOUT) come from the system headers included
+// here. A server uses tcp.h instead, which is built on these and reads their failures once; this
+// header is for the platform itself and for code that makes calls of its own (a test's client).
 //
 // Include from .cpp files only: on Windows this brings in <winsock2.h>.
 #ifndef TARNWICK_SIM_PLATFORM_SOCKETS_H_
@@ -21,9 +23,9 @@
 #endif
 
 #include <cstddef>
-#include <string>
 
 #include "sim/platform/socket_handle.h"
+#include "sim/platform/tcp.h"
 
 namespace sim::platform {
 
@@ -33,7 +35,6 @@ SocketHandle OpenStreamSocket();
 // Accepts one pending connection as a non-blocking socket; kNoSocket when none is pending or on
 // error (SocketError()).
 SocketHandle AcceptConnection(SocketHandle listener, sockaddr_in* peer);
-void CloseSocket(SocketHandle socket);
 // Lets a restarted server take its port back while old connections sit in TIME_WAIT, but never
 // lets a second listener share a port that is in use.
 void AllowQuickRebind(SocketHandle listener);
@@ -44,8 +45,6 @@ bool SetNonBlocking(SocketHandle socket);
 // went away is an error, never a signal.
 std::ptrdiff_t ReceiveSome(SocketHandle socket, char* buffer, std::size_t size);
 std::ptrdiff_t SendSome(SocketHandle socket, const char* data, std::size_t size);
-// Ends our direction of the stream; the peer reads end of input after what was sent.
-void ShutdownSend(SocketHandle socket);
 // poll() / WSAPoll(): ready entries, 0 on timeout, -1 with SocketError().
 int PollSockets(pollfd* entries, std::size_t count, int timeout_ms);
 
@@ -55,10 +54,6 @@ bool IsInterrupted(int error);
 bool IsWouldBlock(int error);
 // An accept that failed for that one connection only (it was reset before we took it).
 bool IsConnectionAbortedOnAccept(int error);
-std::string SocketErrorText(int error);
-
-// Overwrites a secret so the compiler cannot drop the writes as dead stores.
-void WipeSecret(void* data, std::size_t size);
 
 }  // namespace sim::platform
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "sim/platform/sockets.h"
+#include "sim/platform/tcp.h"
 
 namespace sim::server {
 namespace {
@@ -35,17 +35,10 @@ bool LoginSource::loopback() const { return bytes_ == kLoopbackBytes; }
 
 std::string LoginSource::ToString() const {
   if (loopback()) return "loopback";
-  char text[INET6_ADDRSTRLEN] = {};
-  if (IsIpv4Mapped(bytes_)) {
-    in_addr address{};
-    std::copy(bytes_.begin() + 12, bytes_.end(), reinterpret_cast<std::uint8_t*>(&address));
-    inet_ntop(AF_INET, &address, text, sizeof(text));
-  } else {
-    in6_addr address{};
-    std::copy(bytes_.begin(), bytes_.end(), reinterpret_cast<std::uint8_t*>(&address));
-    inet_ntop(AF_INET6, &address, text, sizeof(text));
-  }
-  return text;
+  if (!IsIpv4Mapped(bytes_)) return platform::Ipv6Text(bytes_);
+  std::uint32_t host_order = 0;
+  for (int i = 12; i < 16; ++i) host_order = (host_order << 8) | bytes_[i];
+  return platform::Ipv4Text(host_order);
 }
 
 std::size_t LoginSource::Hash::operator()(const LoginSource& source) const {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/platform/sockets.h"
+#include "sim/platform/tcp.h"
 
 namespace sim::server {
 namespace {
@@ -25,12 +25,6 @@ constexpr std::size_t kMaxAwaitedReplies = 256;
 constexpr auto kThrottlePruneEvery = std::chrono::seconds(1);
 // How long the newest connections that have not sent their login are kept from eviction.
 constexpr auto kYoungKeptFor = std::chrono::seconds(1);
-
-std::string Describe(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
-}
 
 std::string Seconds(Clock::duration duration) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -94,35 +88,17 @@ RconServer::RconServer(RconServerOptions options)
       options_.log_period.count() <= 0) {
     throw std::invalid_argument("RCON timeouts and the log period must be longer than 0");
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(options_.port);
-  if (inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr) != 1) {
+  platform::Endpoint at{0, options_.port};
+  if (!platform::ParseIpv4(options_.address, &at.address)) {
     throw std::invalid_argument("RCON listen address is not an IPv4 address: " + options_.address);
   }
-  const std::string where = options_.address + ":" + std::to_string(options_.port);
-
-  listen_fd_ = platform::OpenStreamSocket();
-  if (listen_fd_ == platform::kNoSocket) {
-    throw std::system_error(platform::SocketError(), std::generic_category(),
-                            "RCON: cannot open a socket");
+  const platform::Listening listening = platform::Listen(at);
+  if (listening.socket == platform::kNoSocket) {
+    throw std::system_error(listening.error, std::generic_category(), "RCON: " + listening.failure);
   }
-  platform::AllowQuickRebind(listen_fd_);
-  if (bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listen_fd_, SOMAXCONN) != 0) {
-    const int error = platform::SocketError();
-    platform::CloseSocket(listen_fd_);
-    throw std::system_error(error, std::generic_category(), "RCON: cannot listen on " + where);
-  }
-  sockaddr_in bound{};
-  socklen_t bound_size = sizeof(bound);
-  if (getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0) {
-    const int error = platform::SocketError();
-    platform::CloseSocket(listen_fd_);
-    throw std::system_error(error, std::generic_category(), "RCON: cannot read the bound port");
-  }
-  port_ = ntohs(bound.sin_port);
-  Log("RCON listening on " + sim::server::Describe(bound));
+  listen_fd_ = listening.socket;
+  port_ = listening.bound.port;
+  Log("RCON listening on " + platform::EndpointText(listening.bound));
 }
 
 RconServer::~RconServer() {
@@ -150,6 +126,29 @@ void RconServer::Log(std::string_view line) const {
 
 void RconServer::Note(std::string_view kind, std::string_view detail) {
   digest_.Note(kind, Now(), detail);
+}
+
+void RconServer::NoteFailure(std::string_view call, int error) {
+  Note(std::string(call) + " failures",
+       "RCON " + std::string(call) + " failed: " + platform::SocketErrorText(error));
+}
+
+std::size_t RconServer::Settle(Connection& connection, const platform::IoResult& result) {
+  switch (result.kind) {
+    case platform::IoResult::kDone:
+      return result.bytes;
+    case platform::IoResult::kWouldBlock:
+      return 0;
+    case platform::IoResult::kClosed:
+      // The peer has said all it will; what it asked before is still answered.
+      connection.peer_finished = true;
+      StartClosing(connection);
+      return 0;
+    case platform::IoResult::kFailed:
+      Drop(connection, "dropped", platform::SocketErrorText(result.error));
+      return 0;
+  }
+  return 0;
 }
 
 std::string RconServer::Describe(const Connection& connection) const {
@@ -181,67 +180,42 @@ int RconServer::WaitBudget(int timeout_ms) const {
 
 void RconServer::Poll(int timeout_ms) {
   ++polls_;
-  std::vector<pollfd> fds;
-  std::vector<ConnectionId> ids;  // ids[i] belongs to fds[i + 1]
-  fds.reserve(connections_.size() + 1);
+  platform::PollSet sockets;
+  std::vector<ConnectionId> ids;  // ids[i] is at index i + 1 of `sockets`
   ids.reserve(connections_.size());
   // While no newcomer could be taken (every slot for connections not logged in holds a login
   // waiting for its answer, or a newcomer still to send its login), newcomers stay in the backlog
   // and the listener is not watched, so that the wait is not cut short by it again and again.
-  const bool room = FindRoom().kind != Room::kWait;
-  fds.push_back({listen_fd_, static_cast<short>(room ? POLLIN : 0), 0});
+  sockets.Add(listen_fd_, FindRoom().kind != Room::kWait, false);
   for (const auto& [id, connection] : connections_) {
-    short events = 0;
-    if (connection->state == Connection::State::kOpen && !connection->delayed) events |= POLLIN;
-    if (connection->pending() > 0) events |= POLLOUT;
+    const bool input = connection->state == Connection::State::kOpen && !connection->delayed;
+    const bool output = connection->pending() > 0;
     // A delayed login's peer is not watched at all until its answer: whatever it does meanwhile
     // (sends more, closes, resets) is met after the answer, as if it happened then.
-    if (events == 0 && connection->delayed) continue;
-    fds.push_back({connection->fd, events, 0});
+    if (!input && !output && connection->delayed) continue;
+    sockets.Add(connection->fd, input, output);
     ids.push_back(id);
   }
 
-  // A signal must not stretch the wait past the caller's budget, so the remaining time is
-  // recomputed after each interruption.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(WaitBudget(timeout_ms));
-  int ready = 0;
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    ready = platform::PollSockets(fds.data(), fds.size(),
-                                  static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-    if (ready >= 0) break;
-    const int error = platform::SocketError();
-    if (!platform::IsInterrupted(error)) {
-      Note("poll failures", "RCON poll failed: " + platform::SocketErrorText(error));
-      ready = 0;
-      break;
-    }
-    if (Clock::now() >= deadline) {
-      ready = 0;
-      break;
+  const platform::IoResult waited = sockets.Wait(WaitBudget(timeout_ms));
+  if (waited.kind != platform::IoResult::kDone) NoteFailure("poll", waited.error);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const platform::Readiness ready = sockets.ready(i + 1);
+    const auto found = connections_.find(ids[i]);
+    if (found == connections_.end()) continue;
+    Connection& connection = *found->second;
+    if (ready.invalid) {
+      Drop(connection, "dropped", "socket is no longer valid");
+    } else if (connection.state == Connection::State::kOpen &&
+               (ready.input || ready.hung_up || ready.failed)) {
+      // A hang-up may still leave requests to read; the read reports the error or end itself.
+      ReadAndTrack(connection);
+    } else if (ready.failed) {
+      Drop(connection, "dropped", "socket error");
     }
   }
-
-  if (ready > 0) {
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const short revents = fds[i + 1].revents;
-      if (revents == 0) continue;
-      const auto found = connections_.find(ids[i]);
-      if (found == connections_.end()) continue;
-      Connection& connection = *found->second;
-      if (revents & POLLNVAL) {
-        Drop(connection, "dropped", "socket is no longer valid");
-      } else if (connection.state == Connection::State::kOpen &&
-                 (revents & (POLLIN | POLLHUP | POLLERR))) {
-        // A hang-up may still leave requests to read; recv reports the error or end itself.
-        ReadAndTrack(connection);
-      } else if (revents & POLLERR) {
-        Drop(connection, "dropped", "socket error");
-      }
-    }
-    // Accepted after the reads, so that the connections already here are served first.
-    if (fds[0].revents & POLLIN) AcceptNew();
-  }
+  // Accepted after the reads, so that the connections already here are served first.
+  if (sockets.ready(0).input) AcceptNew();
   AnswerDueLogins();
 
   // Replies queued by handlers just now, or by Reply() between polls, go out without waiting for
@@ -265,17 +239,16 @@ void RconServer::AcceptNew() {
     // Every slot for connections not logged in is held by one that came during this very Poll:
     // evicting it would give it no chance to log in, so the rest wait in the backlog.
     if (room.kind == Room::kWait) return;
-    sockaddr_in address{};
-    const platform::SocketHandle fd = platform::AcceptConnection(listen_fd_, &address);
-    if (fd == platform::kNoSocket) {
-      const int error = platform::SocketError();
-      if (platform::IsInterrupted(error) || platform::IsConnectionAbortedOnAccept(error)) continue;
-      if (!platform::IsWouldBlock(error)) {
-        Note("accept failures", "RCON accept failed: " + platform::SocketErrorText(error));
-      }
+    platform::SocketHandle fd = platform::kNoSocket;
+    platform::Endpoint address;
+    const platform::IoResult accepted = platform::Accept(listen_fd_, &fd, &address);
+    // One reset before it was taken makes no room and costs nothing: the next may be fine.
+    if (accepted.kind == platform::IoResult::kClosed) continue;
+    if (accepted.kind != platform::IoResult::kDone) {
+      if (accepted.kind == platform::IoResult::kFailed) NoteFailure("accept", accepted.error);
       return;
     }
-    const std::string peer = sim::server::Describe(address);
+    const std::string peer = platform::EndpointText(address);
     if (room.kind == Room::kFull) {
       Note("refused at the limit",
            "RCON refused " + peer + ": every slot is held by logged-in connections");
@@ -286,15 +259,14 @@ void RconServer::AcceptNew() {
       Drop(*room.victim, "evicted",
            "evicted to make room for " + peer + ": too many connections have not logged in");
     }
-    const int one = 1;
     // Replies are small and complete; waiting to coalesce them only adds latency.
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
+    platform::SendWithoutDelay(fd);
     auto owned = std::make_unique<Connection>();
     Connection& connection = *owned;
     connection.id = next_id_++;
     connection.fd = fd;
     connection.peer = peer;
-    connection.source = LoginSource::Ipv4(ntohl(address.sin_addr.s_addr));
+    connection.source = LoginSource::Ipv4(address.address);
     connection.accepted_at = Now();
     connection.accepted_in_poll = polls_;
     Note("connections");
@@ -361,22 +333,11 @@ void RconServer::ReadFrom(Connection& connection) {
   std::size_t total = 0;
   while (connection.state == Connection::State::kOpen && !connection.delayed &&
          total < kMaxReadPerPoll) {
-    const std::ptrdiff_t got = platform::ReceiveSome(connection.fd, buffer, sizeof(buffer));
-    if (got < 0) {
-      const int error = platform::SocketError();
-      if (platform::IsInterrupted(error)) continue;
-      if (!platform::IsWouldBlock(error))
-        Drop(connection, "dropped", platform::SocketErrorText(error));
-      return;
-    }
-    if (got == 0) {
-      // The peer has said all it will; what it asked before is still answered.
-      connection.peer_finished = true;
-      StartClosing(connection);
-      return;
-    }
-    total += static_cast<std::size_t>(got);
-    connection.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    const std::size_t got =
+        Settle(connection, platform::Receive(connection.fd, buffer, sizeof(buffer)));
+    if (got == 0) return;
+    total += got;
+    connection.decoder.Feed(std::string_view(buffer, got));
     HandleDecoded(connection);
   }
 }
@@ -541,16 +502,11 @@ void RconServer::Queue(Connection& connection, std::int32_t id, std::int32_t typ
 
 void RconServer::Flush(Connection& connection) {
   while (connection.pending() > 0) {
-    const std::ptrdiff_t sent = platform::SendSome(
-        connection.fd, connection.out.data() + connection.out_sent, connection.pending());
-    if (sent < 0) {
-      const int error = platform::SocketError();
-      if (platform::IsInterrupted(error)) continue;
-      if (!platform::IsWouldBlock(error))
-        Drop(connection, "dropped", platform::SocketErrorText(error));
-      return;
-    }
-    connection.out_sent += static_cast<std::size_t>(sent);
+    const std::size_t sent = Settle(
+        connection, platform::Send(connection.fd, connection.out.data() + connection.out_sent,
+                                   connection.pending()));
+    if (sent == 0) return;
+    connection.out_sent += sent;
   }
   // The buffer's memory goes too: an idle connection keeps nothing of its last reply.
   std::string().swap(connection.out);
@@ -596,10 +552,9 @@ void RconServer::CloseFinished() {
       platform::ShutdownSend(connection.fd);
       char sink[4096];
       for (std::size_t drained = 0; drained < kMaxReadPerPoll;) {
-        const std::ptrdiff_t got = platform::ReceiveSome(connection.fd, sink, sizeof(sink));
-        if (got < 0 && platform::IsInterrupted(platform::SocketError())) continue;
-        if (got <= 0) break;
-        drained += static_cast<std::size_t>(got);
+        const platform::IoResult got = platform::Receive(connection.fd, sink, sizeof(sink));
+        if (got.kind != platform::IoResult::kDone) break;  // nothing more now, or nothing at all
+        drained += got.bytes;
       }
       platform::CloseSocket(connection.fd);
       Note("closed");

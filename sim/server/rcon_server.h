@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/platform/socket_handle.h"
+#include "sim/platform/tcp.h"
 #include "sim/server/log_digest.h"
 #include "sim/server/login_throttle.h"
 #include "sim/server/rcon_packet.h"
@@ -151,6 +151,13 @@ class RconServer {
   void Log(std::string_view line) const;
   // Counts one connection event for the log (LogDigest); `detail` may be written in full.
   void Note(std::string_view kind, std::string_view detail = {});
+  // Notes that `call` ("accept", "poll") failed with the system's `error`: a failure of the
+  // listener or of the wait, which no one connection owns.
+  void NoteFailure(std::string_view call, int error);
+  // What a socket call of `connection` came to, met in this one place: the bytes it moved, or 0
+  // when there is nothing more to do now: the socket would block, the peer ended its side (the
+  // connection starts closing), or the socket failed (the connection is dropped).
+  std::size_t Settle(Connection& connection, const platform::IoResult& result);
   std::string Describe(const Connection& connection) const;
   // Where the next newcomer goes: a free slot, the slot of the oldest connection not logged in
   // (`victim`), nowhere (every slot held by logged-in connections: it is refused), or not yet
