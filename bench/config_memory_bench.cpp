@@ -10,6 +10,7 @@
 #include "bench/literal_plugin.h"
 #include "bench/literal_timer.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/host/game_members.h"
 
 namespace tw_bench {
@@ -57,7 +58,8 @@ void BM_FirstIgnoreTestAfterReload10k(benchmark::State& state) {
   for (auto _ : state) {
     tarnwick::ReplaceConfig(document);
     const double took = Seconds([&] {
-      if (!tarnwick::StringListContains("IgnoreDinos", kDodoBlueprint)) Fail(state, "no match");
+      if (!tarnwick::StringListContains(tarnwick::settings::kIgnoreDinos, kDodoBlueprint))
+        Fail(state, "no match");
     });
     CountUnits(1);
     state.SetIterationTime(took);

@@ -18,6 +18,7 @@
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/culling/cull_check.h"
 #include "src/host/utf16.h"
 
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsIgnoredDino(path));
     tarnwick::ReplaceConfig({{"IgnoreDinos", {utf8 + " ", " " + utf8, "Blueprint'x'"}}});
     Check(!IsIgnoredDino(path) || utf8 == "Blueprint'x'");
-    Check(IsIgnoredDino(path) == tarnwick::ScanStringList("IgnoreDinos", utf8));
+    Check(IsIgnoredDino(path) == tarnwick::ScanStringList(tarnwick::settings::kIgnoreDinos, utf8));
   }
   game.DestroyActor(dino);
   game.CollectGarbage();

@@ -22,10 +22,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "sim/host/host.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 
 namespace {
 
@@ -78,15 +80,16 @@ bool Validates(const json& document) {
   }
 }
 
-// Every read the plugin makes, with its defaults.
+// Every setting, read as the plugin reads it (a list through its ignore test).
 void ReadEverySetting() {
-  (void)tarnwick::ReadSetting("IntervalToKill", std::int32_t{300});
-  (void)tarnwick::ReadSetting("KillEvenIfAdultDino", false);
-  (void)tarnwick::ReadSetting("KillInsteadOfDestroy", false);
-  (void)tarnwick::StringListContains("IgnoreDinos", "Blueprint'/Game/A.A'");
-  (void)tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false);
-  (void)tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
-  (void)tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f);
+  tarnwick::ForEachSetting([](const auto& setting) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(setting.fallback)>,
+                                 tarnwick::StringList>) {
+      (void)tarnwick::StringListContains(setting, "Blueprint'/Game/A.A'");
+    } else {
+      (void)tarnwick::ReadSetting(setting);
+    }
+  });
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <type_traits>
 #include <variant>
 
+#include "src/core/settings.h"
 #include "tests/support/sim_test.h"
 #include "tests/support/special_files.h"
 
@@ -38,29 +41,28 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
+namespace settings = tarnwick::settings;
+
 Outcome Interval() {
-  return Try(+[] { return tarnwick::ReadSetting("IntervalToKill", std::int32_t{300}); });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kIntervalToKill); });
 }
 Outcome KillAdults() {
-  return Try(+[] { return tarnwick::ReadSetting("KillEvenIfAdultDino", false); });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kKillEvenIfAdultDino); });
 }
 Outcome Ignore() {
-  return Try(+[] { return tarnwick::ReadSetting("IgnoreDinos", std::vector<std::string>{}); });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kIgnoreDinos); });
 }
 Outcome IgnoreHas() {
-  return Try(+[] { return tarnwick::StringListContains("IgnoreDinos", "b"); });
+  return Try(+[] { return tarnwick::StringListContains(settings::kIgnoreDinos, "b"); });
 }
 Outcome LimitEggs() {
-  return Try(
-      +[] { return tarnwick::ReadGroupSetting("DroppedEggs", "LimitDroppedEggCount", false); });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kLimitDroppedEggCount); });
 }
 Outcome MaxEggs() {
-  return Try(+[] {
-    return tarnwick::ReadGroupSetting("DroppedEggs", "MaxDroppedEggsNearby", std::int32_t{-1});
-  });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kMaxDroppedEggsNearby); });
 }
 Outcome Range() {
-  return Try(+[] { return tarnwick::ReadGroupSetting("DroppedEggs", "CheckForEggsRange", 0.0f); });
+  return Try(+[] { return tarnwick::ReadSetting(settings::kCheckForEggsRange); });
 }
 
 class TypedReadTest : public ::testing::TestWithParam<ReadCase> {
@@ -130,6 +132,82 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DocumentNumberList", "7", IgnoreHas,
                  "config.json: type must be object, but is number"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Every setting of src/core/settings.h, as the plugin reads it: its own place in the document
+// (its group first), and a list through the ignore test as well as whole.
+template <class T>
+json Holding(const tarnwick::Setting<T>& setting, const json& value) {
+  json document = json::object();
+  if (setting.group) {
+    document[setting.group][setting.key] = value;
+  } else {
+    document[setting.key] = value;
+  }
+  return document;
+}
+
+// What reading `setting` from the document in force gave: "" or the message it threw.
+template <class T>
+std::string ReadFault(const tarnwick::Setting<T>& setting) {
+  try {
+    (void)tarnwick::ReadSetting(setting);
+    if constexpr (std::is_same_v<T, tarnwick::StringList>) {
+      (void)tarnwick::StringListContains(setting, "7");
+    }
+    return "";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+std::string FirstProblem(const json& document) {
+  const std::vector<std::string> problems = tarnwick::FindConfigProblems(document);
+  return problems.empty() ? "" : problems.front();
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { tarnwick::ReplaceConfig(json()); }
+};
+
+// A setting absent from the document, or its group absent, reads as its declared default.
+TEST_F(SettingsTest, EveryAbsentSettingReadsAsItsDefault) {
+  for (const char* text : {"{}", R"({"DroppedEggs": {}})"}) {
+    tarnwick::ReplaceConfig(json::parse(text));
+    tarnwick::ForEachSetting([&](const auto& setting) {
+      using T = std::remove_cvref_t<decltype(setting.fallback)>;
+      if constexpr (std::is_same_v<T, tarnwick::StringList>) {
+        EXPECT_EQ(tarnwick::ReadSetting(setting), std::vector<std::string>{}) << setting.key;
+        EXPECT_FALSE(tarnwick::StringListContains(setting, "")) << setting.key;
+      } else {
+        EXPECT_EQ(tarnwick::ReadSetting(setting), setting.fallback) << setting.key;
+      }
+    });
+  }
+}
+
+// The reload's check refuses exactly the values a read refuses, in the same words, for every
+// setting and every kind of JSON value (numbers beyond the read type's range included), and a group
+// that is not an object fails each of its settings' reads as the check names it.
+TEST_F(SettingsTest, EveryReadRefusesWhatTheFileCheckRefusesInTheSameWords) {
+  const json values = json::parse(
+      R"([null, true, false, 7, -12.9, 2147483647.9, 4294967296, -1e12, 1e39, "7", [], ["7"], [7],
+          {"7": 7}])");
+  tarnwick::ForEachSetting([&](const auto& setting) {
+    for (const json& value : values) {
+      const json document = Holding(setting, value);
+      tarnwick::ReplaceConfig(document);
+      EXPECT_EQ(ReadFault(setting), FirstProblem(document)) << document.dump();
+    }
+    if (setting.group) {
+      const json document = {{setting.group, 7}};
+      tarnwick::ReplaceConfig(document);
+      EXPECT_EQ(ReadFault(setting),
+                std::string(setting.group) + ": type must be object, but is number");
+      EXPECT_EQ(FirstProblem(document), ReadFault(setting));
+    }
+  });
+}
 
 // The file: path, byte-order mark, trailing text, and refusals that keep the document whole.
 class ReadConfigTest : public SimTest {

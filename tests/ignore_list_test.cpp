@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/core/string_set.h"
 #include "src/culling/cull_check.h"
 #include "src/host/fstring.h"
@@ -44,7 +45,8 @@ std::string Indexed(const std::u16string& path) {
 }
 std::string Scanned(const std::u16string& path) {
   return Decide([&] {
-    return tarnwick::ScanStringList("IgnoreDinos", tarnwick::platform::Utf16ToUtf8(path));
+    return tarnwick::ScanStringList(tarnwick::settings::kIgnoreDinos,
+                                    tarnwick::platform::Utf16ToUtf8(path));
   });
 }
 std::string Literal(const std::u16string& path) {

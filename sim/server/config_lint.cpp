@@ -12,6 +12,7 @@
 #include "sim/server/scenario.h"
 #include "sim/server/widen.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/culling/blueprint_path.h"
 #include "src/host/utf16.h"
 
@@ -20,8 +21,9 @@ namespace sim::server {
 namespace {
 
 using nlohmann::json;
-namespace Keys = tarnwick::keys;
-namespace Defaults = tarnwick::defaults;
+using tarnwick::Setting;
+using tarnwick::SettingName;
+namespace settings = tarnwick::settings;
 
 // Misspellings further from every key than this are not guessed at.
 constexpr std::size_t kNearEnough = 2;
@@ -37,17 +39,13 @@ std::string Text(T value) {
   return out.str();
 }
 
-std::string Where(const char* group, const char* key) {
-  return group ? std::string(group) + "." + key : std::string(key);
-}
-
-// The plugin's own typed read of `key`, or nothing when the plugin would refuse the value (its
-// own checks report that).
+// The plugin's own typed read of `setting` in `document`, or nothing when the plugin would refuse
+// the value (its own checks report that).
 template <class T>
-std::optional<T> PluginRead(const json& object, const char* group, const char* key,
-                            const T& fallback) {
+std::optional<tarnwick::SettingValue<T>> PluginRead(const json& document,
+                                                    const Setting<T>& setting) {
   try {
-    return tarnwick::ReadFrom(object, group, key, fallback);
+    return tarnwick::ReadSettingIn(document, setting);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -55,36 +53,70 @@ std::optional<T> PluginRead(const json& object, const char* group, const char* k
 
 // ---- unknown keys ------------------------------------------------------------------------------
 
+bool SameName(const char* a, const char* b) {
+  return a == b || (a && b && std::string_view(a) == b);
+}
+
+// A key the plugin reads, and the group it is read in (null: the top level).
 struct KnownKey {
   const char* name;
-  bool in_group;  // a key of DroppedEggs
+  const char* group;
 };
 
-std::string KeyList(bool in_group) {
+// The keys read in `group` (null: the top level, where a group's own name is a key, in the place
+// of its first setting), in the order of src/core/settings.h.
+std::vector<KnownKey> KeysIn(const char* group) {
+  std::vector<KnownKey> keys;
+  tarnwick::ForEachSetting([&keys, group](const auto& setting) {
+    const char* name = group ? (SameName(setting.group, group) ? setting.key : nullptr)
+                             : (setting.group ? setting.group : setting.key);
+    const auto same = [name](const KnownKey& key) { return SameName(key.name, name); };
+    if (name && std::none_of(keys.begin(), keys.end(), same)) keys.push_back({name, group});
+  });
+  return keys;
+}
+
+// The names of the groups, in the order of src/core/settings.h.
+std::vector<const char*> Groups() {
+  std::vector<const char*> groups;
+  tarnwick::ForEachSetting([&groups](const auto& setting) {
+    const auto same = [&setting](const char* group) { return SameName(group, setting.group); };
+    if (setting.group && std::none_of(groups.begin(), groups.end(), same)) {
+      groups.push_back(setting.group);
+    }
+  });
+  return groups;
+}
+
+std::string KeyList(const char* group) {
   std::string list;
-  auto add = [&list](const char* key) { list += (list.empty() ? "" : ", ") + std::string(key); };
-  if (in_group) {
-    for (const char* key : Keys::kInDroppedEggs) add(key);
-  } else {
-    for (const char* key : Keys::kTopLevel) add(key);
-  }
+  for (const KnownKey& key : KeysIn(group))
+    list += (list.empty() ? "" : ", ") + std::string(key.name);
   return list;
 }
 
-// The known key nearest to `key`, if one is near enough; a key of the same level wins a tie.
-std::optional<KnownKey> Nearest(std::string_view key, bool in_group, bool group_keys_only) {
+// The known key nearest to `key`, if one is near enough; a key of the same level as `group` wins a
+// tie. With `only` the keys of `group` alone are candidates, else those of every group and the top
+// level.
+std::optional<KnownKey> Nearest(std::string_view key, const char* group, bool only) {
   std::vector<KnownKey> candidates;
-  for (const char* name : Keys::kInDroppedEggs) candidates.push_back({name, true});
-  if (!group_keys_only) {
-    for (const char* name : Keys::kTopLevel) candidates.push_back({name, false});
+  if (only) {
+    candidates = KeysIn(group);
+  } else {
+    for (const char* name : Groups()) {
+      const std::vector<KnownKey> in_group = KeysIn(name);
+      candidates.insert(candidates.end(), in_group.begin(), in_group.end());
+    }
+    const std::vector<KnownKey> top = KeysIn(nullptr);
+    candidates.insert(candidates.end(), top.begin(), top.end());
   }
   std::optional<KnownKey> best;
   std::size_t best_distance = kNearEnough + 1;
   for (const KnownKey& candidate : candidates) {
     const std::size_t distance = EditDistance(key, candidate.name);
-    const bool better =
-        distance < best_distance || (distance == best_distance && best &&
-                                     best->in_group != in_group && candidate.in_group == in_group);
+    const bool better = distance < best_distance ||
+                        (distance == best_distance && best && !SameName(best->group, group) &&
+                         SameName(candidate.group, group));
     if (better) best = candidate, best_distance = distance;
   }
   return best;
@@ -96,44 +128,52 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::string UnknownKey(const std::string& key, bool in_group) {
-  const std::string ignored =
-      "key " + Quoted(key) + (in_group ? " in DroppedEggs" : "") + ": the plugin never reads it";
-  const std::string group = Quoted(Keys::kDroppedEggs);
-  if (const auto dot = key.find('.'); !in_group && dot != std::string::npos) {
-    const std::string_view head = std::string_view(key).substr(0, dot);
-    if (EditDistance(head, Keys::kDroppedEggs) <= kNearEnough) {
-      if (const auto meant = Nearest(std::string_view(key).substr(dot + 1), true, true)) {
-        return ignored + " (a key is never a dotted path); write " + Quoted(meant->name) +
-               " inside the " + group + " object";
-      }
+// A key of the top level written as a dotted path into a group ("DroppedEggs.CheckForEggsRange"):
+// the group and the key meant in it.
+std::optional<KnownKey> DottedKey(std::string_view key) {
+  const auto dot = key.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  for (const char* group : Groups()) {
+    if (EditDistance(key.substr(0, dot), group) > kNearEnough) continue;
+    if (const auto meant = Nearest(key.substr(dot + 1), group, true)) return meant;
+  }
+  return std::nullopt;
+}
+
+std::string UnknownKey(const std::string& key, const char* group) {
+  const std::string ignored = "key " + Quoted(key) + (group ? " in " + std::string(group) : "") +
+                              ": the plugin never reads it";
+  if (!group) {
+    if (const auto meant = DottedKey(key)) {
+      return ignored + " (a key is never a dotted path); write " + Quoted(meant->name) +
+             " inside the " + Quoted(meant->group) + " object";
     }
   }
-  const std::optional<KnownKey> meant = Nearest(key, in_group, false);
+  const std::optional<KnownKey> meant = Nearest(key, group, false);
   if (!meant) {
     return ignored + ", so it changes nothing; the keys read " +
-           (in_group ? "in " + group : std::string("at the top level")) + " are " +
-           KeyList(in_group);
+           (group ? "in " + Quoted(group) : std::string("at the top level")) + " are " +
+           KeyList(group);
   }
   const std::string name = Quoted(meant->name);
-  if (meant->in_group == in_group) {
+  if (SameName(meant->group, group)) {
     return SameIgnoringCase(key, meant->name)
                ? ignored + " (keys are case-sensitive); write " + name
                : ignored + "; did you mean " + name + "?";
   }
-  if (meant->in_group) return ignored + " at the top level; write " + name + " inside " + group;
-  return ignored + " inside " + group + "; write " + name + " at the top level, outside " + group;
+  if (meant->group) {
+    return ignored + (group ? "" : " at the top level") + "; write " + name + " inside " +
+           Quoted(meant->group);
+  }
+  return ignored + " inside " + Quoted(group) + "; write " + name + " at the top level, outside " +
+         Quoted(group);
 }
 
-bool IsKnown(const std::string& key, bool in_group) {
-  const auto same = [&key](const char* name) { return key == name; };
-  return in_group ? std::any_of(Keys::kInDroppedEggs.begin(), Keys::kInDroppedEggs.end(), same)
-                  : std::any_of(Keys::kTopLevel.begin(), Keys::kTopLevel.end(), same);
-}
-
-void LintKeys(const json& object, bool in_group, std::vector<std::string>& out) {
+void LintKeys(const json& object, const char* group, std::vector<std::string>& out) {
+  const std::vector<KnownKey> known = KeysIn(group);
   for (const auto& [key, value] : object.items()) {
-    if (!IsKnown(key, in_group)) out.push_back(UnknownKey(key, in_group));
+    const auto same = [&key = key](const KnownKey& k) { return key == k.name; };
+    if (std::none_of(known.begin(), known.end(), same)) out.push_back(UnknownKey(key, group));
   }
 }
 
@@ -152,8 +192,11 @@ std::string JoinedFaults(const std::vector<std::string>& faults) {
 
 void LintIgnoreDinos(const json& document, const std::vector<std::string>& known_classes,
                      std::vector<std::string>& out) {
-  const auto list = document.find(Keys::kIgnoreDinos);
-  if (list == document.end() || !list->is_array()) return;
+  const json* list = Written(document, settings::kIgnoreDinos);
+  if (!list || !list->is_array()) return;
+  const auto at = [](std::size_t i) {
+    return std::string(settings::kIgnoreDinos.key) + "[" + std::to_string(i) + "]";
+  };
   std::map<std::string, std::size_t> first_at;
   for (std::size_t i = 0; i < list->size(); ++i) {
     if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
@@ -163,10 +206,9 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
   for (std::size_t i = 0; i < list->size(); ++i) {
     if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
     const std::string entry = (*list)[i].get<std::string>();
-    const std::string where = "IgnoreDinos[" + std::to_string(i) + "] " + Quoted(entry);
+    const std::string where = at(i) + " " + Quoted(entry);
     if (const std::size_t first = first_at.at(entry); first != i) {
-      out.push_back(where + ": the same as IgnoreDinos[" + std::to_string(first) +
-                    "]; remove one of them");
+      out.push_back(where + ": the same as " + at(first) + "; remove one of them");
       continue;
     }
     const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known);
@@ -177,13 +219,12 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
     } else if (!advice.corrected) {
       warning += std::string("; it never matches: ") + kCopyThePath;
     } else if (const auto same = first_at.find(*advice.corrected); same != first_at.end()) {
-      warning += "; it never matches, and IgnoreDinos[" + std::to_string(same->second) +
-                 "] already holds the right path: remove this entry";
+      warning += "; it never matches, and " + at(same->second) +
+                 " already holds the right path: remove this entry";
     } else if (const auto mended = offered_for.find(*advice.corrected);
                mended != offered_for.end()) {
-      warning += "; it never matches, and it means the same creature as IgnoreDinos[" +
-                 std::to_string(mended->second) + "]: mend that one to " + *advice.corrected +
-                 " and remove this entry";
+      warning += "; it never matches, and it means the same creature as " + at(mended->second) +
+                 ": mend that one to " + *advice.corrected + " and remove this entry";
     } else {
       offered_for.emplace(*advice.corrected, i);
       warning += "; it never matches: write " + *advice.corrected;
@@ -195,12 +236,13 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
 // ---- numbers -----------------------------------------------------------------------------------
 
 // A setting read as a whole number but written with a fraction or as true / false.
-void LintWholeNumber(const json& object, const char* group, const char* key, std::int32_t fallback,
+void LintWholeNumber(const json& document, const Setting<std::int32_t>& setting,
                      std::vector<std::string>& out) {
-  const auto it = object.find(key);
-  const std::optional<std::int32_t> read = PluginRead(object, group, key, fallback);
-  if (it == object.end() || !read) return;
-  const std::string said = Where(group, key) + ": " + it->dump() + " is read as " + Text(*read);
+  const json* it = Written(document, setting);
+  const std::optional<std::int32_t> read = PluginRead(document, setting);
+  if (!it || !read) return;
+  const std::string said =
+      SettingName(setting.group, setting.key) + ": " + it->dump() + " is read as " + Text(*read);
   if (it->is_boolean()) {
     out.push_back(said + "; write a whole number");
   } else if (it->is_number_float() && std::trunc(it->get<double>()) != it->get<double>()) {
@@ -231,66 +273,64 @@ std::string Duration(std::int32_t seconds) {
 }
 
 void LintInterval(const json& document, std::vector<std::string>& out) {
-  LintWholeNumber(document, nullptr, Keys::kIntervalToKill, Defaults::kIntervalToKill, out);
-  const auto it = document.find(Keys::kIntervalToKill);
-  const auto read = PluginRead(document, nullptr, Keys::kIntervalToKill, Defaults::kIntervalToKill);
-  if (it == document.end() || !read) return;
+  const Setting<std::int32_t>& interval = settings::kIntervalToKill;
+  LintWholeNumber(document, interval, out);
+  const json* it = Written(document, interval);
+  const auto read = PluginRead(document, interval);
+  if (!it || !read) return;
+  const std::string name = SettingName(interval.group, interval.key);
   if (*read > kSecondsInDay) {
-    const auto adults = PluginRead(document, nullptr, Keys::kKillEvenIfAdultDino, false);
+    const auto adults = PluginRead(document, settings::kKillEvenIfAdultDino);
     const std::string effect =
         adults && *adults ? "so only a creature still wild that long after it began play is culled"
                           : "when a wild baby has long grown up, so in practice nothing is culled";
-    out.push_back(
-        std::string(Keys::kIntervalToKill) + ": " + Text(*read) + " seconds is " + Duration(*read) +
-        ": each creature's check comes that long after it begins play, " + effect +
-        "; write the delay in seconds, e.g. " + Text(Defaults::kIntervalToKill) + " (5 minutes)");
+    out.push_back(name + ": " + Text(*read) + " seconds is " + Duration(*read) +
+                  ": each creature's check comes that long after it begins play, " + effect +
+                  "; write the delay in seconds, e.g. " + Text(interval.fallback) + " (5 minutes)");
     return;
   }
   if (*read > 0) return;
-  out.push_back(
-      std::string(Keys::kIntervalToKill) + ": " + AsWritten(*it, *read) +
-      " makes every creature's check due at once: each wild baby is culled at the next "
-      "timer tick, about a second after it begins play; write the delay in seconds, e.g. " +
-      Text(Defaults::kIntervalToKill));
+  out.push_back(name + ": " + AsWritten(*it, *read) +
+                " makes every creature's check due at once: each wild baby is culled at the next "
+                "timer tick, about a second after it begins play; write the delay in seconds, "
+                "e.g. " +
+                Text(interval.fallback));
 }
 
 void LintGate(const json& document, std::vector<std::string>& out) {
-  const auto group_it = document.find(Keys::kDroppedEggs);
-  if (group_it == document.end() || !group_it->is_object()) return;
-  const json& group = *group_it;
-  const char* name = Keys::kDroppedEggs;
-  LintWholeNumber(group, name, Keys::kMaxDroppedEggsNearby, Defaults::kMaxDroppedEggsNearby, out);
-  const auto range_it = group.find(Keys::kCheckForEggsRange);
-  if (range_it != group.end() && range_it->is_boolean()) {
-    if (const auto read = PluginRead(group, name, Keys::kCheckForEggsRange, 0.0f)) {
-      out.push_back(Where(name, Keys::kCheckForEggsRange) + ": " + range_it->dump() +
-                    " is read as " + Text(*read) + "; write the radius in game units");
+  const Setting<bool>& limit = settings::kLimitDroppedEggCount;
+  const Setting<std::int32_t>& most = settings::kMaxDroppedEggsNearby;
+  const Setting<float>& radius = settings::kCheckForEggsRange;
+  LintWholeNumber(document, most, out);
+  const json* range_it = Written(document, radius);
+  const std::string range_where = SettingName(radius.group, radius.key);
+  if (range_it && range_it->is_boolean()) {
+    if (const auto read = PluginRead(document, radius)) {
+      out.push_back(range_where + ": " + range_it->dump() + " is read as " + Text(*read) +
+                    "; write the radius in game units");
     }
   }
 
-  const auto on = PluginRead(group, name, Keys::kLimitDroppedEggCount, false);
+  const auto on = PluginRead(document, limit);
   if (!on || !*on) return;
-  const std::string switched_on = " although LimitDroppedEggCount is true";
-  const auto maximum =
-      PluginRead(group, name, Keys::kMaxDroppedEggsNearby, Defaults::kMaxDroppedEggsNearby);
-  const auto range =
-      PluginRead(group, name, Keys::kCheckForEggsRange, Defaults::kCheckForEggsRange);
-  const auto max_it = group.find(Keys::kMaxDroppedEggsNearby);
-  const std::string max_where = Where(name, Keys::kMaxDroppedEggsNearby);
-  const std::string range_where = Where(name, Keys::kCheckForEggsRange);
-  if (max_it == group.end()) {
+  const std::string switched_on = std::string(" although ") + limit.key + " is true";
+  const auto maximum = PluginRead(document, most);
+  const auto range = PluginRead(document, radius);
+  const json* max_it = Written(document, most);
+  const std::string max_where = SettingName(most.group, most.key);
+  if (!max_it) {
     out.push_back(max_where + ": missing, so the gate stays off" + switched_on +
                   "; add it with the number of eggs in range at which a mating is refused");
-  } else if (maximum && *maximum == Defaults::kMaxDroppedEggsNearby) {
+  } else if (maximum && *maximum == most.fallback) {
     out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) + " keeps the gate off" +
                   switched_on + "; write the number of eggs in range at which a mating is refused");
   } else if (maximum && *maximum <= 0) {
     out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) +
                   " refuses every mating of an egg-layer with anything at all within " +
-                  Keys::kCheckForEggsRange +
+                  radius.key +
                   ", eggs or not; write the number of eggs at which to refuse, 1 or more");
   }
-  if (range_it == group.end()) {
+  if (!range_it) {
     out.push_back(range_where + ": missing, so the gate stays off" + switched_on +
                   "; add the search radius in game units");
   } else if (range && !(*range > 0.0f)) {
@@ -334,9 +374,11 @@ std::vector<std::string> LintConfig(const json& document,
                                     const std::vector<std::string>& known_classes) {
   std::vector<std::string> warnings;
   if (!document.is_object()) return warnings;
-  LintKeys(document, false, warnings);
-  const auto group = document.find(Keys::kDroppedEggs);
-  if (group != document.end() && group->is_object()) LintKeys(*group, true, warnings);
+  LintKeys(document, nullptr, warnings);
+  for (const char* name : Groups()) {
+    const auto group = document.find(name);
+    if (group != document.end() && group->is_object()) LintKeys(*group, name, warnings);
+  }
   LintIgnoreDinos(document, known_classes, warnings);
   LintInterval(document, warnings);
   LintGate(document, warnings);

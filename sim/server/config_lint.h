@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/core/setting.h"
+
 namespace sim::server {
 
 // One warning per mistake, each naming the key or entry and saying what to write instead:
@@ -23,6 +25,20 @@ std::vector<std::string> LintConfig(const nlohmann::json& document,
                                     const std::vector<std::string>& known_classes);
 // The same, knowing the default population's classes.
 std::vector<std::string> LintConfig(const nlohmann::json& document);
+
+// The value of `setting` as written in `document`, or null when it is absent (or its group is not
+// an object).
+template <class T>
+const nlohmann::json* Written(const nlohmann::json& document, const tarnwick::Setting<T>& setting) {
+  const nlohmann::json* object = &document;
+  if (setting.group) {
+    const auto group = document.find(setting.group);
+    if (group == document.end() || !group->is_object()) return nullptr;
+    object = &*group;
+  }
+  const auto it = object->find(setting.key);
+  return it == object->end() ? nullptr : &*it;
+}
 
 // The blueprint path the plugin builds for a creature of the class `class_path` (UTF-8), as its
 // IgnoreDinos test compares it: by the plugin's own rule and UTF-16 to UTF-8 conversion.

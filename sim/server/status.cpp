@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <exception>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "sim/server/config_lint.h"
 #include "src/core/config.h"
-#include "src/core/config_keys.h"
+#include "src/core/settings.h"
 
 namespace sim::server {
 
 namespace {
 
 using nlohmann::json;
-namespace keys = tarnwick::keys;
-namespace defaults = tarnwick::defaults;
+namespace settings = tarnwick::settings;
 
 std::string ValueText(bool value) { return value ? "true" : "false"; }
 std::string ValueText(std::int32_t value) { return std::to_string(value); }
@@ -27,13 +29,13 @@ std::string ValueText(const std::vector<std::string>& list) {
   return std::to_string(list.size()) + (list.size() == 1 ? " entry" : " entries");
 }
 
-// `key` of `object` as the plugin's typed read gives it, marked when the default applies, or why
-// the read fails.
+// `setting` of `document` as the plugin's typed read gives it, marked when the default applies,
+// or why the read fails.
 template <class T>
-std::string SettingText(const json& object, const char* group, const char* key, const T& fallback) {
+std::string SettingText(const json& document, const tarnwick::Setting<T>& setting) {
   try {
-    const T value = tarnwick::ReadFrom(object, group, key, fallback);
-    return ValueText(value) + (object.contains(key) ? "" : " (default)");
+    const tarnwick::SettingValue<T> value = tarnwick::ReadSettingIn(document, setting);
+    return ValueText(value) + (Written(document, setting) ? "" : " (default)");
   } catch (const std::exception& error) {
     return std::string("cannot be read (") + error.what() + ")";
   }
@@ -56,8 +58,7 @@ void PrintClassCensus(std::ostream& out, std::vector<ClassCensus> census, const 
   std::optional<std::vector<std::string>> ignored;
   if (config) {
     try {
-      ignored = tarnwick::ReadFrom(config->document, nullptr, keys::kIgnoreDinos,
-                                   std::vector<std::string>());
+      ignored = tarnwick::ReadSettingIn(config->document, settings::kIgnoreDinos);
     } catch (const std::exception&) {
       // Shown with the settings below.
     }
@@ -100,7 +101,7 @@ void PrintIgnoreEntries(std::ostream& out, const json& document,
                         const std::vector<ClassCensus>& census) {
   std::vector<std::string> entries;
   try {
-    entries = tarnwick::ReadFrom(document, nullptr, keys::kIgnoreDinos, entries);
+    entries = tarnwick::ReadSettingIn(document, settings::kIgnoreDinos);
   } catch (const std::exception&) {
     return;
   }
@@ -123,35 +124,27 @@ void PrintConfigInForce(std::ostream& out, const std::optional<ConfigInForce>& c
   }
   const json& document = config->document;
   out << "Config in force (" << config->since << "; " << VerdictLine(config->check) << "):\n";
-  out << "  IntervalToKill: "
-      << SettingText(document, nullptr, keys::kIntervalToKill, defaults::kIntervalToKill) << "\n";
-  out << "  KillEvenIfAdultDino: "
-      << SettingText(document, nullptr, keys::kKillEvenIfAdultDino, defaults::kKillEvenIfAdultDino)
-      << "\n";
-  out << "  IgnoreDinos: "
-      << SettingText(document, nullptr, keys::kIgnoreDinos, std::vector<std::string>()) << "\n";
-  PrintIgnoreEntries(out, document, census);
-  out << "  KillInsteadOfDestroy: "
-      << SettingText(document, nullptr, keys::kKillInsteadOfDestroy,
-                     defaults::kKillInsteadOfDestroy)
-      << "\n";
-  json group;
-  try {
-    group = tarnwick::ReadFrom(document, nullptr, keys::kDroppedEggs, json::object());
-  } catch (const std::exception& error) {
-    out << "  DroppedEggs: cannot be read (" << error.what() << ")\n";
-    return;
-  }
-  out << "  DroppedEggs." << keys::kLimitDroppedEggCount << ": "
-      << SettingText(group, keys::kDroppedEggs, keys::kLimitDroppedEggCount,
-                     defaults::kLimitDroppedEggCount)
-      << "\n  DroppedEggs." << keys::kMaxDroppedEggsNearby << ": "
-      << SettingText(group, keys::kDroppedEggs, keys::kMaxDroppedEggsNearby,
-                     defaults::kMaxDroppedEggsNearby)
-      << "\n  DroppedEggs." << keys::kCheckForEggsRange << ": "
-      << SettingText(group, keys::kDroppedEggs, keys::kCheckForEggsRange,
-                     defaults::kCheckForEggsRange)
-      << "\n";
+  std::vector<std::string_view> groups;  // shown so far
+  tarnwick::ForEachSetting([&](const auto& setting) {
+    if (setting.group) {
+      const bool first = std::find(groups.begin(), groups.end(), setting.group) == groups.end();
+      if (first) groups.push_back(setting.group);
+      try {
+        (void)tarnwick::GroupIn(document, setting.group);
+      } catch (const std::exception& error) {
+        if (first) out << "  " << setting.group << ": cannot be read (" << error.what() << ")\n";
+        return;
+      }
+    }
+    out << "  " << tarnwick::SettingName(setting.group, setting.key) << ": "
+        << SettingText(document, setting) << "\n";
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(setting.fallback)>,
+                                 tarnwick::StringList>) {
+      if (setting.key == std::string_view(settings::kIgnoreDinos.key)) {
+        PrintIgnoreEntries(out, document, census);
+      }
+    }
+  });
 }
 
 }  // namespace

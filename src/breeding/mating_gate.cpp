@@ -2,6 +2,7 @@
 
 #include "src/core/config.h"
 #include "src/core/contain.h"
+#include "src/core/settings.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
 
@@ -35,14 +36,9 @@ bool IsCountedEgg(AActor* actor) {
 bool ShouldRefuseMating(APrimalDinoCharacter* dino) {
   if (!dino) return false;
   if (!game::FieldOf(dino, game::kBaseEggClass)) return false;
-  if (!ReadGroupSetting(keys::kDroppedEggs, keys::kLimitDroppedEggCount,
-                        defaults::kLimitDroppedEggCount)) {
-    return false;
-  }
-  const std::int32_t maximum = ReadGroupSetting(keys::kDroppedEggs, keys::kMaxDroppedEggsNearby,
-                                                defaults::kMaxDroppedEggsNearby);
-  const float range =
-      ReadGroupSetting(keys::kDroppedEggs, keys::kCheckForEggsRange, defaults::kCheckForEggsRange);
+  if (!ReadSetting(settings::kLimitDroppedEggCount)) return false;
+  const std::int32_t maximum = ReadSetting(settings::kMaxDroppedEggsNearby);
+  const float range = ReadSetting(settings::kCheckForEggsRange);
   USceneComponent* root = game::FieldOf(dino, game::kRootComponent);
   if (!root) return false;  // no location to search around: let the mating proceed
   const FVector location = game::FieldOf(root, game::kRelativeLocation);

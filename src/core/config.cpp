@@ -23,8 +23,6 @@ struct ConfigTeardownProbe {
   ~ConfigTeardownProbe() { TW_NOTE_TEARDOWN("config"); }
 } config_probe;
 
-const json kEmptyGroup = json::object();
-
 // The index of one list setting, as of one write of the document.
 struct ListIndex {
   std::uint64_t writes = 0;
@@ -100,20 +98,16 @@ std::vector<std::string> ReadConfigAtLoad() {
   return problems;
 }
 
-const json& ReadGroup(const char* key) {
-  if (!config.is_object()) ThrowNotAnObject(config, nullptr);
-  const auto it = config.find(key);
-  return it == config.end() ? kEmptyGroup : *it;
-}
-
-bool StringListContains(const char* key, std::string_view text) {
+bool StringListContains(const Setting<StringList>& setting, std::string_view text) {
+  const char* key = setting.key;
   ListIndex& index = list_index;
   if (!index.built || index.writes != document_writes || index.key != key) IndexList(index, key);
-  if (index.scan) return ScanStringList(key, text);
+  if (index.scan) return ScanStringList(setting, text);
   return index.entries.Contains(text);
 }
 
-bool ScanStringList(const char* key, std::string_view text) {
+bool ScanStringList(const Setting<StringList>& setting, std::string_view text) {
+  const char* key = setting.key;
   if (!config.is_object()) ThrowNotAnObject(config, nullptr);
   const auto it = config.find(key);
   if (it == config.end()) return false;

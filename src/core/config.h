@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/core/config_rules.h"
+#include "src/core/setting.h"
 
 namespace tarnwick {
 
@@ -65,35 +66,36 @@ T ReadFrom(const nlohmann::json& object, const char* group, const char* key, con
   }
 }
 
-// Typed read with default of a top-level setting.
+// Typed read with default of `setting` in `document`, a whole configuration document: for a
+// setting of a group, the group first (GroupIn), then the key in it.
 template <class T>
-T ReadSetting(const char* key, const T& fallback) {
-  return ReadFrom(config, nullptr, key, fallback);
+SettingValue<T> ReadSettingIn(const nlohmann::json& document, const Setting<T>& setting) {
+  const nlohmann::json& object = setting.group ? GroupIn(document, setting.group) : document;
+  if constexpr (std::is_same_v<T, StringList>) {
+    return ReadFrom(object, setting.group, setting.key, std::vector<std::string>());
+  } else {
+    return ReadFrom(object, setting.group, setting.key, setting.fallback);
+  }
 }
 
-// The group `key` of the document, read in place with an empty object as its default. A
-// document that is not an object throws SettingReadError. The result may be of any JSON type; a
-// non-object makes the next read from it fail.
-const nlohmann::json& ReadGroup(const char* key);
-
-// Typed read with default from a group read by ReadGroup.
+// Typed read with default of `setting` in the document in force, at the moment it is needed.
 template <class T>
-T ReadGroupSetting(const char* group, const char* key, const T& fallback) {
-  return ReadFrom(ReadGroup(group), group, key, fallback);
+SettingValue<T> ReadSetting(const Setting<T>& setting) {
+  return ReadSettingIn(config, setting);
 }
 
-// True when the list of strings `key` (default: empty) holds `text` exactly: same length, same
-// bytes. Decides as ScanStringList does on the document in force, in time independent of the
-// list's length: the list is indexed at its first test after each write of the document. A list
-// that is not a list of strings (or a document that is not an object) is scanned at every test,
-// and so fails as ScanStringList does.
-bool StringListContains(const char* key, std::string_view text);
+// True when the list of strings `setting` (of the top level; default: empty) holds `text` exactly:
+// same length, same bytes. Decides as ScanStringList does on the document in force, in time
+// independent of the list's length: the list is indexed at its first test after each write of the
+// document. A list that is not a list of strings (or a document that is not an object) is scanned
+// at every test, and so fails as ScanStringList does.
+bool StringListContains(const Setting<StringList>& setting, std::string_view text);
 
 // The plain reading of the list, entry by entry, in place. The list's type is checked in full
 // first, as a read of the whole list would: a document that is not an object, a list that is not
 // an array, or one that holds a non-string even after an entry that matches, throws
 // SettingReadError naming the setting ("IgnoreDinos[2]: type must be string, but is number").
-bool ScanStringList(const char* key, std::string_view text);
+bool ScanStringList(const Setting<StringList>& setting, std::string_view text);
 
 }  // namespace tarnwick
 

@@ -1,5 +1,6 @@
 #include "src/core/config_rules.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +8,11 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "src/core/settings.h"
 #include "src/host/regular_file.h"
 
 namespace tarnwick {
@@ -15,10 +20,6 @@ namespace tarnwick {
 using nlohmann::json;
 
 namespace {
-
-std::string Where(const char* group, const char* key) {
-  return group ? std::string(group) + "." + key : std::string(key);
-}
 
 std::string TypeFault(const char* wanted, const json& value) {
   return std::string("type must be ") + wanted + ", but is " + value.type_name();
@@ -94,11 +95,21 @@ std::string_view WithoutPrefix(std::string_view message) {
   return message.substr(end + 2);
 }
 
-template <class Check>
-void IfPresent(const json& object, const char* key, const std::string& prefix, Check check) {
-  const auto it = object.find(key);
-  if (it != object.end()) check(*it, prefix + key);
+// Adds the problem of `value`, the setting `where`, by the rule its read type T fixes.
+template <class T>
+void CheckValue(ProblemList& list, const json& value, const std::string& where) {
+  if constexpr (std::is_same_v<T, bool>) {
+    list.Bool(value, where);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    list.Int32(value, where);
+  } else if constexpr (std::is_same_v<T, float>) {
+    list.Float(value, where);
+  } else {
+    list.StringList(value, where);
+  }
 }
+
+const json kEmptyGroup = json::object();
 
 }  // namespace
 
@@ -125,21 +136,25 @@ std::vector<std::string> FindConfigProblems(const json& document) {
     list.Add("config.json", TypeFault("object", document));
     return list.Take();
   }
-  const auto as = [&list](void (ProblemList::*check)(const json&, const std::string&)) {
-    return [&list, check](const json& value, const std::string& where) {
-      (list.*check)(value, where);
-    };
-  };
-  IfPresent(document, keys::kIntervalToKill, "", as(&ProblemList::Int32));
-  IfPresent(document, keys::kKillEvenIfAdultDino, "", as(&ProblemList::Bool));
-  IfPresent(document, keys::kIgnoreDinos, "", as(&ProblemList::StringList));
-  IfPresent(document, keys::kKillInsteadOfDestroy, "", as(&ProblemList::Bool));
-  IfPresent(document, keys::kDroppedEggs, "", [&](const json& group, const std::string& where) {
-    if (!group.is_object()) return list.Add(where, TypeFault("object", group));
-    const std::string prefix = where + ".";
-    IfPresent(group, keys::kLimitDroppedEggCount, prefix, as(&ProblemList::Bool));
-    IfPresent(group, keys::kMaxDroppedEggsNearby, prefix, as(&ProblemList::Int32));
-    IfPresent(group, keys::kCheckForEggsRange, prefix, as(&ProblemList::Float));
+  // Each group's type is judged once, where its first setting stands.
+  std::vector<std::pair<std::string_view, bool>> groups;  // name, is an object
+  ForEachSetting([&](const auto& setting) {
+    using T = std::remove_cvref_t<decltype(setting.fallback)>;
+    const json* object = &document;
+    if (setting.group) {
+      const auto group = document.find(setting.group);
+      if (group == document.end()) return;
+      auto judged = std::find_if(groups.begin(), groups.end(),
+                                 [&setting](const auto& g) { return g.first == setting.group; });
+      if (judged == groups.end()) {
+        judged = groups.insert(groups.end(), {setting.group, group->is_object()});
+        if (!judged->second) list.Add(setting.group, TypeFault("object", *group));
+      }
+      if (!judged->second) return;
+      object = &*group;
+    }
+    const auto it = object->find(setting.key);
+    if (it != object->end()) CheckValue<T>(list, *it, SettingName(setting.group, setting.key));
   });
   return list.Take();
 }
@@ -151,16 +166,26 @@ void ValidateConfig(const json& document) {
 
 void RequireInt32Range(const json& value, const char* group, const char* key) {
   if (!FitsInt32(value)) {
-    throw std::out_of_range(Where(group, key) + ": " + value.dump() +
+    throw std::out_of_range(SettingName(group, key) + ": " + value.dump() +
                             " is outside the signed 32-bit range");
   }
 }
 
 void RequireFloatRange(const json& value, const char* group, const char* key) {
   if (!FitsFloat(value)) {
-    throw std::out_of_range(Where(group, key) + ": " + value.dump() +
+    throw std::out_of_range(SettingName(group, key) + ": " + value.dump() +
                             " is outside the 32-bit float range");
   }
+}
+
+std::string SettingName(const char* group, const char* key) {
+  return group ? std::string(group) + "." + key : std::string(key);
+}
+
+const json& GroupIn(const json& document, const char* group) {
+  if (!document.is_object()) ThrowNotAnObject(document, nullptr);
+  const auto it = document.find(group);
+  return it == document.end() ? kEmptyGroup : *it;
 }
 
 void ThrowTypeError(const std::string& setting, const char* wanted, const json& value) {
@@ -173,7 +198,7 @@ void ThrowNotAnObject(const json& object, const char* group) {
 
 void ThrowReadError(const json::exception& error, const json& value, const char* group,
                     const char* key, bool list_of_strings) {
-  std::string where = Where(group, key);
+  std::string where = SettingName(group, key);
   if (list_of_strings && value.is_array()) {
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (!value[i].is_string()) {

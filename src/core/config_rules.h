@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "src/core/config_keys.h"
-
 namespace tarnwick {
 
 // Reads one JSON value from the file at `path` (a UTF-8 byte-order mark is skipped; text after
@@ -27,13 +25,23 @@ nlohmann::json ParseConfigFile(const std::string& path);
 nlohmann::json ParseConfigStream(std::istream& in);
 
 // Every value of `document` that a typed read of the plugin would refuse, or that lies outside
-// the range of the type it is read as, one message each, in the order the settings are listed
-// below (e.g. "IgnoreDinos[2]: type must be string, but is number"). A document that is not an
-// object gives one message. Absent keys and unknown keys are fine. Empty when nothing is wrong.
+// the range of the type it is read as, one message each, for the settings of
+// src/core/settings.h in their order there (e.g. "IgnoreDinos[2]: type must be string, but is
+// number"; a group that is not an object, where its first setting stands). A document that is not
+// an object gives one message. Absent keys and unknown keys are fine. Empty when nothing is wrong.
 std::vector<std::string> FindConfigProblems(const nlohmann::json& document);
 
 // Throws std::runtime_error with the first of FindConfigProblems, if any.
 void ValidateConfig(const nlohmann::json& document);
+
+// How messages name the setting `key` of `group` (null: the top level): "IntervalToKill",
+// "DroppedEggs.MaxDroppedEggsNearby".
+std::string SettingName(const char* group, const char* key);
+
+// The group `group` of `document`, in place, with an empty object as its default. A document that
+// is not an object throws SettingReadError. The result may be of any JSON type; a non-object makes
+// the next read from it fail.
+const nlohmann::json& GroupIn(const nlohmann::json& document, const char* group);
 
 // The range part of a read as a signed 32-bit integer or as a 32-bit float: throws
 // std::out_of_range naming the setting ("DroppedEggs.MaxDroppedEggsNearby: 1e+12 is outside the

@@ -2,6 +2,7 @@
 
 #include "src/core/config.h"
 #include "src/core/contain.h"
+#include "src/core/settings.h"
 #include "src/culling/cull_check.h"
 #include "src/host/game_members.h"
 #include "src/timer/timer.h"
@@ -23,8 +24,7 @@ void ScheduleCheck(APrimalDinoCharacter* dino) {
   TWeakObjectPtr<APrimalDinoCharacter> weak_dino;
   tarnwick::game::Call(tarnwick::game::kWeakAssign, &weak_dino, dino);
   Helper::Timer& timer = Helper::Timer::Get();
-  const std::int32_t interval =
-      tarnwick::ReadSetting(tarnwick::keys::kIntervalToKill, tarnwick::defaults::kIntervalToKill);
+  const std::int32_t interval = tarnwick::ReadSetting(tarnwick::settings::kIntervalToKill);
   timer.Schedule(&RunCheck, interval, weak_dino);
 }
 

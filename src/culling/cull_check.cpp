@@ -3,6 +3,7 @@
 #include <string>
 
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/culling/blueprint_path.h"
 #include "src/host/game_members.h"
 #include "src/host/utf16.h"
@@ -13,15 +14,13 @@ void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
   APrimalDinoCharacter* dino = game::Call(game::kWeakGet, &weak_dino, false);
   if (!dino) return;
   if (game::Call(game::kIsDead, dino)) return;
-  if (!tarnwick::ReadSetting(tarnwick::keys::kKillEvenIfAdultDino,
-                             tarnwick::defaults::kKillEvenIfAdultDino)) {
+  if (!tarnwick::ReadSetting(tarnwick::settings::kKillEvenIfAdultDino)) {
     if (!game::IsSet(dino, game::kIsBaby)) return;
   }
   if (game::FieldOf(dino, game::kTargetingTeam) != tarnwick::kCullTeam) return;
   const FString path = BuildBlueprintPath(dino);
   if (IsIgnoredDino(path)) return;
-  if (tarnwick::ReadSetting(tarnwick::keys::kKillInsteadOfDestroy,
-                            tarnwick::defaults::kKillInsteadOfDestroy)) {
+  if (tarnwick::ReadSetting(tarnwick::settings::kKillInsteadOfDestroy)) {
     game::Call(game::kSuicide, dino);
   } else {
     game::Call(game::kDestroy, dino, false, false);
@@ -54,9 +53,9 @@ bool IsIgnoredDino(const FString& blueprint_path) {
   char bytes[kPathBytes];
   std::size_t size = 0;
   if (tarnwick::platform::Utf16ToUtf8Into(blueprint_path.View(), bytes, sizeof bytes, &size)) {
-    return tarnwick::StringListContains(tarnwick::keys::kIgnoreDinos,
+    return tarnwick::StringListContains(tarnwick::settings::kIgnoreDinos,
                                         std::string_view(bytes, size));
   }
   const std::string utf8 = tarnwick::platform::Utf16ToUtf8(blueprint_path.View());
-  return tarnwick::StringListContains(tarnwick::keys::kIgnoreDinos, utf8);
+  return tarnwick::StringListContains(tarnwick::settings::kIgnoreDinos, utf8);
 }
