@@ -6,11 +6,17 @@ add_executable(reliability_tests
 target_link_libraries(reliability_tests PRIVATE tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(reliability_tests)
 
-# The corpus in tests/data is what scripts/make_bad_configs.py writes, file for file.
+# What is written from the settings of src/core/settings.h is current: the corpus in tests/data is
+# what scripts/make_bad_configs.py writes, file for file, and the README's table of settings what
+# scripts/settings_table.py writes.
 if(NOT WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME bad_config_corpus_current
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make_bad_configs.py --check)
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make_bad_configs.py --check
+      --settings-tool $<TARGET_FILE:tarnwick-settings>)
+  add_test(NAME readme_settings_current
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/settings_table.py --check
+      --settings-tool $<TARGET_FILE:tarnwick-settings>)
 endif()
 
 add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)

@@ -57,3 +57,9 @@ target_compile_definitions(tarnwick-sim PRIVATE TW_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarnwick-sim PRIVATE tw_server tw_warnings)
 # The plugin is loaded at run time, not linked; make sure a build of the server brings it along.
 add_dependencies(tarnwick-sim Tarnwick_sim)
+
+# The settings of src/core/settings.h as JSON, for the scripts that write the README's table of
+# settings and the bad configuration corpus from them (scripts/settings_table.py).
+add_executable(tarnwick-settings sim/server/settings_main.cpp)
+target_include_directories(tarnwick-settings PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(tarnwick-settings PRIVATE nlohmann_json::nlohmann_json tw_warnings)
