@@ -98,6 +98,8 @@ std::vector<std::string> ReadConfigAtLoad() {
   return problems;
 }
 
+const json& ReadGroup(const char* group) { return GroupIn(document, group); }
+
 bool StringListContains(const Setting<StringList>& setting, std::string_view text) {
   const char* key = setting.key;
   ListIndex& index = list_index;

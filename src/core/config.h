@@ -66,22 +66,36 @@ T ReadFrom(const nlohmann::json& object, const char* group, const char* key, con
   }
 }
 
+// The default of `setting`, as the type its read gives.
+template <class T>
+decltype(auto) FallbackOf(const Setting<T>& setting) {
+  if constexpr (std::is_same_v<T, StringList>) {
+    return std::vector<std::string>();
+  } else {
+    return (setting.fallback);
+  }
+}
+
 // Typed read with default of `setting` in `document`, a whole configuration document: for a
 // setting of a group, the group first (GroupIn), then the key in it.
 template <class T>
 SettingValue<T> ReadSettingIn(const nlohmann::json& document, const Setting<T>& setting) {
   const nlohmann::json& object = setting.group ? GroupIn(document, setting.group) : document;
-  if constexpr (std::is_same_v<T, StringList>) {
-    return ReadFrom(object, setting.group, setting.key, std::vector<std::string>());
-  } else {
-    return ReadFrom(object, setting.group, setting.key, setting.fallback);
-  }
+  return ReadFrom(object, setting.group, setting.key, FallbackOf(setting));
 }
 
-// Typed read with default of `setting` in the document in force, at the moment it is needed.
+// The group `group` of the document in force, as GroupIn gives it.
+const nlohmann::json& ReadGroup(const char* group);
+
+// Typed read with default of `setting` in the document in force, at the moment it is needed, as
+// ReadSettingIn reads it. Small enough to be inlined where it is called, so that a setting's place
+// is known there and a read of a top-level setting is one call of ReadFrom.
 template <class T>
 SettingValue<T> ReadSetting(const Setting<T>& setting) {
-  return ReadSettingIn(config, setting);
+  if (setting.group) {
+    return ReadFrom(ReadGroup(setting.group), setting.group, setting.key, FallbackOf(setting));
+  }
+  return ReadFrom(config, nullptr, setting.key, FallbackOf(setting));
 }
 
 // True when the list of strings `setting` (of the top level; default: empty) holds `text` exactly:

@@ -109,9 +109,9 @@ void CheckValue(ProblemList& list, const json& value, const std::string& where) 
   }
 }
 
-const json kEmptyGroup = json::object();
-
 }  // namespace
+
+const json kEmptyGroup = json::object();
 
 json ParseConfigFile(const std::string& path) {
   // Only a regular file is opened: a FIFO or a device in its place would block the thread that
@@ -180,12 +180,6 @@ void RequireFloatRange(const json& value, const char* group, const char* key) {
 
 std::string SettingName(const char* group, const char* key) {
   return group ? std::string(group) + "." + key : std::string(key);
-}
-
-const json& GroupIn(const json& document, const char* group) {
-  if (!document.is_object()) ThrowNotAnObject(document, nullptr);
-  const auto it = document.find(group);
-  return it == document.end() ? kEmptyGroup : *it;
 }
 
 void ThrowTypeError(const std::string& setting, const char* wanted, const json& value) {

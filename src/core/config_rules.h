@@ -38,11 +38,6 @@ void ValidateConfig(const nlohmann::json& document);
 // "DroppedEggs.MaxDroppedEggsNearby".
 std::string SettingName(const char* group, const char* key);
 
-// The group `group` of `document`, in place, with an empty object as its default. A document that
-// is not an object throws SettingReadError. The result may be of any JSON type; a non-object makes
-// the next read from it fail.
-const nlohmann::json& GroupIn(const nlohmann::json& document, const char* group);
-
 // The range part of a read as a signed 32-bit integer or as a 32-bit float: throws
 // std::out_of_range naming the setting ("DroppedEggs.MaxDroppedEggsNearby: 1e+12 is outside the
 // signed 32-bit range") when `value` is a number its type cannot hold. Values of other kinds pass:
@@ -74,6 +69,20 @@ class SettingReadError : public std::runtime_error {
 [[noreturn]] void ThrowReadError(const nlohmann::json::exception& error,
                                  const nlohmann::json& value, const char* group, const char* key,
                                  bool list_of_strings);
+
+// What a group that is absent reads as: an empty object.
+extern const nlohmann::json kEmptyGroup;
+
+// The group `group` of `document`, in place, with an empty object as its default. A document that
+// is not an object throws SettingReadError. The result may be of any JSON type; a non-object makes
+// the next read from it fail. Inline, and straight in the object's map (the library's iterators
+// are not inlined): the mating gate reads a group at every mating of an egg-layer.
+inline const nlohmann::json& GroupIn(const nlohmann::json& document, const char* group) {
+  const auto* members = document.get_ptr<const nlohmann::json::object_t*>();
+  if (!members) ThrowNotAnObject(document, nullptr);
+  const auto it = members->find(group);
+  return it == members->end() ? kEmptyGroup : it->second;
+}
 
 }  // namespace tarnwick
 
