@@ -1,8 +1,8 @@
-// Hostile input files through `check`, `run SCENARIO` and `run --config`: what tarnwick-sim
-// refuses to read (not a regular file, too large, nested too deep, more creatures than a run may
-// hold, a number out of range), each with its exit status and a sentence naming the file and the
-// limit; text from them that would act on a terminal, shown escaped; and a summary that cannot be
-// written.
+// Hostile input files through `check`, `run SCENARIO`, `run --config` and serve's password file:
+// what tarnwick-sim refuses to read (not a regular file, too large, nested too deep, more creatures
+// than a run may hold, a number out of range), each with its exit status and a sentence naming the
+// file and the limit; text from them that would act on a terminal, shown escaped; and a summary
+// that cannot be written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +27,7 @@ using tw_test::WriteFile;
 constexpr std::uintmax_t kSizeLimit = std::uintmax_t{64} << 20;
 constexpr const char* kOneSecond = R"({"until": 1})";
 
-enum class Via { kCheck, kRunScenario, kRunConfig };
+enum class Via { kCheck, kRunScenario, kRunConfig, kServePassword };
 
 // Makes the hostile file in the scratch folder; nothing when the platform cannot (the case is
 // skipped).
@@ -116,6 +116,18 @@ const HostileCase kHostileCases[] = {
      2,
      {"cannot read the config file", kFifoRefused, "nothing ran"}},
     {"CheckDevice", Via::kCheck, Device(), 2, {kDevice}},
+    // serve's password file: refused before RCON starts, never read without end.
+    {"ServePasswordFifo",
+     Via::kServePassword,
+     Fifo(),
+     1,
+     {"cannot read the RCON password file", kFifoRefused}},
+    {"ServePasswordDevice", Via::kServePassword, Device(), 1, {kDevice}},
+    {"ServePasswordOverSize",
+     Via::kServePassword,
+     Sized((std::uintmax_t{1} << 20) + 1),
+     1,
+     {"it is 1048577 bytes, more than the 1 MiB tarnwick-sim reads from a RCON password file"}},
     {"RunConfigDevice", Via::kRunConfig, Device(), 2, {kDevice, "nothing ran"}},
     {"RunFolder", Via::kRunScenario, Folder(), 2, {"it is a folder"}},
     // Size: one byte over the limit, refused before it is read.
@@ -218,6 +230,15 @@ TEST_P(HostileInputTest, RefusedWithExitStatusAndSentence) {
       break;
     case Via::kRunConfig:
       args = {"run", WriteFile(scratch, "s.json", kOneSecond), "--config", file->string()};
+      break;
+    case Via::kServePassword:
+      args = {"serve",
+              "--server-dir",
+              (scratch.path() / "server").string(),
+              "--rcon-port",
+              "0",
+              "--rcon-password-file",
+              file->string()};
       break;
   }
   const Outcome outcome = RunSim(args, scratch.path() / "output.txt");

@@ -109,12 +109,12 @@ TEST_F(PluginLifecycleTest, ThreadNotificationsDoNothing) {
 TEST_F(PluginLifecycleTest, TeardownRunsNewestFirst) {
   WriteConfig("{}");
   sim::TakeTeardownLog();
-  ASSERT_TRUE(LoadPlugin(TW_PROBE_PLUGIN_PATH));
+  ASSERT_TRUE(LoadPlugin(TW_PROBE_PLUGIN_PATH)) << load_error();
   SpawnAndBeginPlay(WildBaby("a"));
   UnloadPlugin();
   EXPECT_THAT(sim::TakeTeardownLog(), ElementsAre("Helper::Timer", "PluginLog", "config"));
 
-  ASSERT_TRUE(LoadPlugin(TW_PROBE_PLUGIN_PATH));
+  ASSERT_TRUE(LoadPlugin(TW_PROBE_PLUGIN_PATH)) << load_error();
   UnloadPlugin();
   EXPECT_THAT(sim::TakeTeardownLog(), ElementsAre("PluginLog", "config"));
 }

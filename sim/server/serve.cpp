@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@
 #include "sim/server/config_check.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
+#include "sim/server/input_file.h"
 #include "sim/server/rcon_bridge.h"
 #include "sim/server/rcon_server.h"
 #include "sim/server/session.h"
@@ -34,6 +35,9 @@ namespace {
 using ::sim::Game;
 using ::sim::Host;
 using SteadyClock = std::chrono::steady_clock;
+
+// An RCON password is a line; a larger file is not one.
+constexpr std::uint64_t kMaxPasswordFileBytes = std::uint64_t{1} << 20;
 
 // Standard input's descriptor, on every platform.
 constexpr int kStdinFd = 0;
@@ -62,13 +66,13 @@ std::optional<ConfigInForce> InForce(const std::filesystem::path& path, std::str
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
 // when there is none. Throws std::runtime_error when the named file cannot be read.
+// The first line of the password file, read as any input file is (a regular file only, never a
+// FIFO or a device, and a small one), or else the environment's password.
 std::string AdminPassword(const std::optional<std::filesystem::path>& file) {
   if (file) {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the RCON password file " + file->string());
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    const std::string text = ReadInputFile(*file, "RCON password file", kMaxPasswordFileBytes);
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }
   const char* from_env = std::getenv("TARNWICK_RCON_PASSWORD");
