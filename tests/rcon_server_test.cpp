@@ -212,18 +212,22 @@ TEST_F(RconServerTest, RepliesCarryTheirRequestIds) {
 
 // A reply longer than one frame arrives as frames that fit, with the request's id, that join to
 // the whole text; the empty RESPONSE_VALUE a client sends after its command comes back after them.
+// The command is answered as it is handled, as the plugin answers, so the two packets may reach
+// the server in one read or in two.
 TEST_F(RconServerTest, LongReplyIsSplitIntoFrames) {
-  echo_ = false;
   std::string text;
   for (int i = 0; text.size() < 3 * kRconMaxBodySize + 100; ++i) {
     text += "line " + std::to_string(i) + "\n";
   }
+  server_->SetCommandHandler(
+      [&](RconServer::ConnectionId connection, std::int32_t id, std::string_view body) {
+        commands_.push_back({connection, id, std::string(body)});
+        EXPECT_TRUE(server_->Reply(connection, id, kRconResponseValue, text));
+      });
   auto client = LoggedInClient();
   client->Send(21, kRconExecCommand, "dump");
   client->Send(22, kRconResponseValue, "");
-  for (int i = 0; i < 100 && commands_.empty(); ++i) server_->Poll(10);
-  ASSERT_EQ(commands_.size(), 1u);
-  ASSERT_TRUE(server_->Reply(commands_[0].connection, 21, kRconResponseValue, text));
+  ASSERT_TRUE(PollUntil([&] { return !commands_.empty(); }));
 
   std::string joined;
   int frames = 0;
