@@ -15,7 +15,9 @@
 # - GoogleTest and GoogleMock built from the sources in /usr/src/googletest as static libraries:
 #   GTest::gtest, GTest::gtest_main, GTest::gmock, GTest::gmock_main;
 # - a wine prefix in the build tree (target tw_wineprefix), CMAKE_CROSSCOMPILING_EMULATOR set to
-#   run programs under wine in it, and tw_add_wine_test(target) to register a test program;
+#   run programs under wine in it, tw_add_wine_test(target) to register a test program, and the
+#   ctest fixture that keeps one wine server up for the whole test run (tw_wine_test_properties
+#   puts any other test that uses wine in it);
 # - every exe and DLL in one folder (bin/), where the Windows loader finds the DLLs;
 # - links without a time stamp in the images (--no-insert-timestamp).
 include_guard(GLOBAL)
@@ -139,6 +141,30 @@ add_custom_target(tw_wineprefix ALL DEPENDS "${TW_WINEPREFIX}/.tarnwick-ready")
 # add_test() and gtest_discover_tests() run a target's program through this.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${TW_WINE_ENV};${TW_WINEPREFIX};--")
 
+# One wine server for the whole test run: left to itself, wine shuts its server down whenever no
+# program runs, and a test starting at that moment fails ("wine client error:0: recvmsg:
+# Connection reset by peer") or waits seconds for a new one (docs/windows.md). wine_server_start
+# runs before every test that uses wine (FIXTURES_REQUIRED tw_wine_server, set by
+# tw_add_wine_test and tw_wine_test_properties) and wine_server_stop after the last of them, also
+# under `ctest -R`. The start prepares the prefix as well, should it be missing.
+add_test(NAME wine_server_start COMMAND "${TW_WINE_ENV}" "${TW_WINEPREFIX}" --start-server)
+set_tests_properties(wine_server_start PROPERTIES
+  FIXTURES_SETUP tw_wine_server TIMEOUT 300 LABELS wine)
+add_test(NAME wine_server_stop COMMAND "${TW_WINE_ENV}" "${TW_WINEPREFIX}" --stop-server)
+set_tests_properties(wine_server_stop PROPERTIES
+  FIXTURES_CLEANUP tw_wine_server TIMEOUT 60 LABELS wine)
+
+# Marks tests that run programs under wine: they start after the wine server and before its end.
+#   tw_wine_test_properties(test-name... [TIMEOUT seconds])
+function(tw_wine_test_properties)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TIMEOUT" "")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set_tests_properties(${arg_UNPARSED_ARGUMENTS} PROPERTIES
+    TIMEOUT ${arg_TIMEOUT} LABELS wine FIXTURES_REQUIRED tw_wine_server)
+endfunction()
+
 # Registers the test program `target` as one test that runs under wine. The test passes when the
 # program exits with 0; GoogleTest's own output says which case failed.
 #   tw_add_wine_test(target [NAME test-name] [ARGS arg...] [TIMEOUT seconds])
@@ -154,5 +180,5 @@ function(tw_add_wine_test target)
   add_test(NAME ${arg_NAME}
            COMMAND "${TW_WINE_ENV}" "${TW_WINEPREFIX}" -- $<TARGET_FILE:${target}> ${arg_ARGS}
            WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
-  set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS wine)
+  tw_wine_test_properties(${arg_NAME} TIMEOUT ${arg_TIMEOUT})
 endfunction()

@@ -15,4 +15,18 @@ add_test(NAME sim_reports_match_linux
           --wine-env ${TW_WINE_ENV} --prefix ${TW_WINEPREFIX}
           --windows-sim $<TARGET_FILE:tarnwick-sim>
           examples/demo.json ${_tw_scenarios})
-set_tests_properties(sim_reports_match_linux PROPERTIES TIMEOUT 300 LABELS wine)
+tw_wine_test_properties(sim_reports_match_linux)
+
+# Every test of this build runs Windows programs, so each must be inside the wine server fixture
+# (cmake/windows_deps.cmake): a test registered with a bare add_test() would start programs while
+# the server may be shutting down.
+get_property(_tw_tests DIRECTORY PROPERTY TESTS)
+foreach(_tw_test IN LISTS _tw_tests)
+  get_test_property(${_tw_test} FIXTURES_REQUIRED _tw_fixtures)
+  get_test_property(${_tw_test} FIXTURES_SETUP _tw_setup)
+  get_test_property(${_tw_test} FIXTURES_CLEANUP _tw_cleanup)
+  if(NOT "tw_wine_server" IN_LIST _tw_fixtures AND NOT _tw_setup AND NOT _tw_cleanup)
+    message(FATAL_ERROR "test ${_tw_test} runs under wine outside the wine server fixture: "
+                        "register it with tw_add_wine_test or mark it with tw_wine_test_properties")
+  endif()
+endforeach()

@@ -5,15 +5,29 @@
 #                                      at once)
 #   wine-env.sh PREFIX -- PROG [ARGS]  prepare it if needed, then run PROG under wine; the exit
 #                                      status is PROG's exit code (modulo 256)
+#   wine-env.sh PREFIX --start-server  prepare it if needed, then start a wine server for it that
+#                                      stays up until --stop-server, with its system processes
+#                                      (one already running there is ended first); returns when
+#                                      programs can start
+#   wine-env.sh PREFIX --stop-server   end that server and every program still running in the
+#                                      prefix; returns when they are gone
 #
 # The prefix is built once, under a lock, so parallel test runs (ctest -j) share it safely. Set
 # WINEDEBUG yourself to get wine's traces (e.g. WINEDEBUG=+loaddll); the default is silence.
+#
+# Why a server of its own for a test run: by itself wine starts its server with the first program
+# and (Debian's `wineserver` passes -p0) shuts it down the moment no program is left, closing its
+# socket at once. A program that starts in that moment finds its connection reset ("wine client
+# error:0: recvmsg: Connection reset by peer") or waits seconds for the next server, and parallel
+# tests leave such moments between them. ctest starts the server first (the fixture in
+# cmake/windows_deps.cmake) and stops it last, so it never goes away while tests start.
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 PREFIX [-- PROGRAM [ARGS...]]" >&2
+usage() {
+  echo "usage: $0 PREFIX [-- PROGRAM [ARGS...] | --start-server | --stop-server]" >&2
   exit 2
-fi
+}
+[ $# -ge 1 ] || usage
 prefix=$1
 shift
 case "$prefix" in
@@ -64,9 +78,44 @@ if [ ! -e "$ready" ]; then
 fi
 
 [ $# -eq 0 ] && exit 0
-if [ "$1" != "--" ]; then
-  echo "usage: $0 PREFIX [-- PROGRAM [ARGS...]]" >&2
-  exit 2
-fi
-shift
-exec wine "$@"
+case "$1" in
+  --)
+    shift
+    exec wine "$@"
+    ;;
+  --start-server)
+    [ $# -eq 1 ] || usage
+    # wineserver -k ends a server already running in this prefix (one that would shut down with
+    # its last program, or one an interrupted run left behind) and waits until it has; it fails
+    # when there is none. The new one forks, and returns once its socket takes connections. Its
+    # output and its programs' go to a log, never to the caller's (ctest's) pipes: the server and
+    # the system processes outlive this call.
+    server_log="$prefix.server.log"
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
+    if ! wineserver -p </dev/null >"$server_log" 2>&1; then
+      echo "wine-env.sh: cannot start a wine server for $prefix (another one started meanwhile?)," \
+        "see $server_log" >&2
+      exit 1
+    fi
+    # The first program of a new server starts the session's system processes (services.exe,
+    # explorer.exe, ...), which then live as long as the server and inherit that program's
+    # output: start them here, with the log as their output.
+    if ! wine cmd.exe /c exit 0 </dev/null >>"$server_log" 2>&1; then
+      echo "wine-env.sh: the wine session for $prefix did not start, see $server_log" >&2
+      wineserver -k >/dev/null 2>&1 || true
+      exit 1
+    fi
+    exit 0
+    ;;
+  --stop-server)
+    [ $# -eq 1 ] || usage
+    # Ends every program left in the prefix with the server (which writes the registry first).
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
+    exit 0
+    ;;
+  *)
+    usage
+    ;;
+esac
