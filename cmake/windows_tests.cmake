@@ -17,9 +17,11 @@ add_test(NAME sim_reports_match_linux
           examples/demo.json ${_tw_scenarios})
 tw_wine_test_properties(sim_reports_match_linux)
 
-# Every test of this build runs Windows programs, so each must be inside the wine server fixture
+# The test suites (every test registered so far: the fragments included before this one, and
+# this one) run Windows programs, so each must be inside the wine server fixture
 # (cmake/windows_deps.cmake): a test registered with a bare add_test() would start programs while
-# the server may be shutting down.
+# the server may be shutting down. Tests added later without wine (package_reproducible, in
+# cmake/windows.cmake) stay outside.
 get_property(_tw_tests DIRECTORY PROPERTY TESTS)
 foreach(_tw_test IN LISTS _tw_tests)
   get_test_property(${_tw_test} FIXTURES_REQUIRED _tw_fixtures)
