@@ -3,7 +3,7 @@
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(rcon_packet_fuzz
     ${PROJECT_SOURCE_DIR}/fuzz/rcon_packet_fuzz.cpp
-    ${PROJECT_SOURCE_DIR}/sim/server/rcon_packet.cpp)
+    ${PROJECT_SOURCE_DIR}/sim/rcon/rcon_packet.cpp)
   target_include_directories(rcon_packet_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(rcon_packet_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -g)
   target_link_options(rcon_packet_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

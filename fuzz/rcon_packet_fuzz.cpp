@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/server/rcon_packet.h"
+#include "sim/rcon/rcon_packet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // entry it mends does not. Also: the warnings about the raw text agree with what the plugin's
 // reader makes of it, standard input and several files in one `check`, and a deep file read
 // without recursion.
-#include "sim/server/config_lint.h"
+#include "sim/check/config_lint.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/server/config_check.h"
-#include "sim/server/config_text_lint.h"
-#include "sim/server/ignore_dinos_lint.h"
-#include "sim/server/scenario.h"
+#include "sim/check/config_check.h"
+#include "sim/check/config_text_lint.h"
+#include "sim/check/ignore_dinos_lint.h"
+#include "sim/scenario/scenario.h"
 #include "src/core/config_rules.h"
 #include "tests/support/sim_process.h"
 

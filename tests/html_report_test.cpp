@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/server/html_text.h"
-#include "sim/server/report_series.h"
-#include "sim/server/svg_chart.h"
+#include "sim/report/html_text.h"
+#include "sim/report/report_series.h"
+#include "sim/report/svg_chart.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // tarnwick-sim's reader of hostile input: the document it builds is the JSON library's, the
 // nesting limit counts objects and arrays (never brackets inside strings) and names the place of
 // the first one too deep, and the size limit holds to the byte.
-#include "sim/server/input_file.h"
+#include "sim/text/input_file.h"
 
 #include <gtest/gtest.h>
 

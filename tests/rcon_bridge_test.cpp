@@ -1,12 +1,12 @@
 // The RCON server joined to the simulated host and the real plugin library, over loopback.
-#include "sim/server/rcon_bridge.h"
+#include "sim/rcon/rcon_bridge.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "sim/server/rcon_server.h"
+#include "sim/rcon/rcon_server.h"
 #include "tests/support/rcon_test_client.h"
 #include "tests/support/sim_test.h"
 

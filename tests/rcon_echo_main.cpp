@@ -10,8 +10,8 @@
 #include <string>
 
 #include "sim/platform/signals.h"
-#include "sim/server/rcon_packet.h"
-#include "sim/server/rcon_server.h"
+#include "sim/rcon/rcon_packet.h"
+#include "sim/rcon/rcon_server.h"
 
 int main(int argc, char** argv) {
   using sim::server::RconServer;

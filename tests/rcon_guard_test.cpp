@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/server/log_digest.h"
-#include "sim/server/login_throttle.h"
+#include "sim/rcon/log_digest.h"
+#include "sim/rcon/login_throttle.h"
 
 namespace sim::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/server/rcon_packet.h"
+#include "sim/rcon/rcon_packet.h"
 
 #include <gtest/gtest.h>
 

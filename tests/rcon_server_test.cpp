@@ -1,4 +1,4 @@
-#include "sim/server/rcon_server.h"
+#include "sim/rcon/rcon_server.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sim/platform/sockets.h"
-#include "sim/server/rcon_packet.h"
+#include "sim/rcon/rcon_packet.h"
 #include "tests/support/rcon_test_client.h"
 
 namespace sim::server {

@@ -1,6 +1,6 @@
 // The scenario verbs' table against the admin's documentation: every verb the parser takes has its
 // row in docs/simulator.md, and the page documents no verb the parser does not take.
-#include "sim/server/scenario_verbs.h"
+#include "sim/scenario/scenario_verbs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

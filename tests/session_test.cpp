@@ -1,6 +1,6 @@
 // The simulated session every test, scenario, server and soak stands on: what its audit reports,
 // what its teardown leaves behind when the caller fails, and its hook after each reload.
-#include "sim/server/session.h"
+#include "sim/session/session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Text from any input as tarnwick-sim shows it: controls and bidirectional overrides escaped as
 // <U+XXXX>, bytes that are not UTF-8 as U+FFFD, the rest untouched, however the text is cut.
-#include "sim/server/shown_text.h"
+#include "sim/text/shown_text.h"
 
 #include <gtest/gtest.h>
 

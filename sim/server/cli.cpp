@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/server/config_check.h"
-#include "sim/server/config_lint.h"
+#include "sim/check/config_check.h"
+#include "sim/check/config_lint.h"
 #include "sim/server/run_command.h"
 #include "sim/server/serve.h"
-#include "sim/server/server_folder.h"
+#include "sim/session/server_folder.h"
 
 namespace sim::server {
 

@@ -12,7 +12,7 @@
 #include <iostream>
 
 #include "sim/server/cli.h"
-#include "sim/server/shown_text.h"
+#include "sim/text/shown_text.h"
 
 int main(int argc, char** argv) {
   // Whatever any input put in the text printed (a key, a name, a command, a path), nothing of it

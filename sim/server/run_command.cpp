@@ -8,12 +8,12 @@
 #include <iostream>
 #include <system_error>
 
-#include "sim/server/html_report.h"
-#include "sim/server/input_file.h"
-#include "sim/server/report.h"
-#include "sim/server/scenario.h"
-#include "sim/server/scenario_runner.h"
-#include "sim/server/shown_text.h"
+#include "sim/report/html_report.h"
+#include "sim/report/report.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_runner.h"
+#include "sim/text/input_file.h"
+#include "sim/text/shown_text.h"
 
 namespace sim::server {
 

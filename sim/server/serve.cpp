@@ -13,19 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "sim/check/config_check.h"
 #include "sim/game/game.h"
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/platform/signals.h"
-#include "sim/server/config_check.h"
+#include "sim/rcon/rcon_bridge.h"
+#include "sim/rcon/rcon_server.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
-#include "sim/server/input_file.h"
-#include "sim/server/rcon_bridge.h"
-#include "sim/server/rcon_server.h"
-#include "sim/server/session.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
+#include "sim/session/session.h"
+#include "sim/text/input_file.h"
 #include "src/core/config_rules.h"
 
 namespace sim::server {

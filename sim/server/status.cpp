@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "sim/server/config_lint.h"
+#include "sim/check/config_lint.h"
 #include "src/core/config.h"
 #include "src/core/settings.h"
 

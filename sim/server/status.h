@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/check/config_check.h"
 #include "sim/game/game.h"
-#include "sim/server/config_check.h"
 #include "sim/server/world_life.h"
 
 namespace sim::server {

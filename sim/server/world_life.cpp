@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/game/game.h"
-#include "sim/server/widen.h"
+#include "sim/text/widen.h"
 #include "src/host/utf16.h"
 
 namespace sim::server {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/server/population.h"
+#include "sim/scenario/population.h"
 #include "src/host/game_types.h"
 
 namespace sim::server {

@@ -33,7 +33,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/platform/process_memory.h"
-#include "sim/server/session.h"
+#include "sim/session/session.h"
 
 namespace {
 
@@ -101,7 +101,6 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
   }
   return std::nullopt;
 }
-
 
 // Something the world does at a given second to an object, if the object still exists then.
 struct Event {
@@ -397,8 +396,8 @@ int Soak::Run() {
               static_cast<long long>(reloads_bad_));
   std::printf("game allocator: %llu allocations, %zu live blocks after unload\n",
               static_cast<unsigned long long>(game().allocator().TotalAllocations()), live_blocks);
-  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n", sim::platform::PeakResidentKiB(), wall,
-              static_cast<long long>(failures_));
+  std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n",
+              sim::platform::PeakResidentKiB(), wall, static_cast<long long>(failures_));
   return failures_ == 0 ? 0 : 1;
 }
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "sim/platform/sockets.h"
-#include "sim/server/rcon_packet.h"
-#include "sim/server/rcon_server.h"
+#include "sim/rcon/rcon_packet.h"
+#include "sim/rcon/rcon_server.h"
 
 namespace sim::server {
 

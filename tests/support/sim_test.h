@@ -16,7 +16,7 @@
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 #include "sim/host/plugin_loader.h"
-#include "sim/server/session.h"
+#include "sim/session/session.h"
 
 namespace tw_test {
 

@@ -1,0 +1,388 @@
+#include "sim/check/config_lint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "sim/check/ignore_dinos_lint.h"
+#include "sim/game/facts.h"
+#include "sim/text/widen.h"
+#include "src/core/config.h"
+#include "src/core/settings.h"
+#include "src/culling/blueprint_path.h"
+#include "src/host/utf16.h"
+
+namespace sim::server {
+
+namespace {
+
+using nlohmann::json;
+using tarnwick::Setting;
+using tarnwick::SettingName;
+namespace settings = tarnwick::settings;
+
+// Misspellings further from every key than this are not guessed at.
+constexpr std::size_t kNearEnough = 2;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+template <class T>
+std::string Text(T value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// The plugin's own typed read of `setting` in `document`, or nothing when the plugin would refuse
+// the value (its own checks report that).
+template <class T>
+std::optional<tarnwick::SettingValue<T>> PluginRead(const json& document,
+                                                    const Setting<T>& setting) {
+  try {
+    return tarnwick::ReadSettingIn(document, setting);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// ---- unknown keys ------------------------------------------------------------------------------
+
+bool SameName(const char* a, const char* b) {
+  return a == b || (a && b && std::string_view(a) == b);
+}
+
+// A key the plugin reads, and the group it is read in (null: the top level).
+struct KnownKey {
+  const char* name;
+  const char* group;
+};
+
+// The keys read in `group` (null: the top level, where a group's own name is a key, in the place
+// of its first setting), in the order of src/core/settings.h.
+std::vector<KnownKey> KeysIn(const char* group) {
+  std::vector<KnownKey> keys;
+  tarnwick::ForEachSetting([&keys, group](const auto& setting) {
+    const char* name = group ? (SameName(setting.group, group) ? setting.key : nullptr)
+                             : (setting.group ? setting.group : setting.key);
+    const auto same = [name](const KnownKey& key) { return SameName(key.name, name); };
+    if (name && std::none_of(keys.begin(), keys.end(), same)) keys.push_back({name, group});
+  });
+  return keys;
+}
+
+// The names of the groups, in the order of src/core/settings.h.
+std::vector<const char*> Groups() {
+  std::vector<const char*> groups;
+  tarnwick::ForEachSetting([&groups](const auto& setting) {
+    const auto same = [&setting](const char* group) { return SameName(group, setting.group); };
+    if (setting.group && std::none_of(groups.begin(), groups.end(), same)) {
+      groups.push_back(setting.group);
+    }
+  });
+  return groups;
+}
+
+std::string KeyList(const char* group) {
+  std::string list;
+  for (const KnownKey& key : KeysIn(group))
+    list += (list.empty() ? "" : ", ") + std::string(key.name);
+  return list;
+}
+
+// The known key nearest to `key`, if one is near enough; a key of the same level as `group` wins a
+// tie. With `only` the keys of `group` alone are candidates, else those of every group and the top
+// level.
+std::optional<KnownKey> Nearest(std::string_view key, const char* group, bool only) {
+  std::vector<KnownKey> candidates;
+  if (only) {
+    candidates = KeysIn(group);
+  } else {
+    for (const char* name : Groups()) {
+      const std::vector<KnownKey> in_group = KeysIn(name);
+      candidates.insert(candidates.end(), in_group.begin(), in_group.end());
+    }
+    const std::vector<KnownKey> top = KeysIn(nullptr);
+    candidates.insert(candidates.end(), top.begin(), top.end());
+  }
+  std::optional<KnownKey> best;
+  std::size_t best_distance = kNearEnough + 1;
+  for (const KnownKey& candidate : candidates) {
+    const std::size_t distance = EditDistance(key, candidate.name);
+    const bool better = distance < best_distance ||
+                        (distance == best_distance && best && !SameName(best->group, group) &&
+                         SameName(candidate.group, group));
+    if (better) best = candidate, best_distance = distance;
+  }
+  return best;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+// A key of the top level written as a dotted path into a group ("DroppedEggs.CheckForEggsRange"):
+// the group and the key meant in it.
+std::optional<KnownKey> DottedKey(std::string_view key) {
+  const auto dot = key.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  for (const char* group : Groups()) {
+    if (EditDistance(key.substr(0, dot), group) > kNearEnough) continue;
+    if (const auto meant = Nearest(key.substr(dot + 1), group, true)) return meant;
+  }
+  return std::nullopt;
+}
+
+std::string UnknownKey(const std::string& key, const char* group) {
+  const std::string ignored = "key " + Quoted(key) + (group ? " in " + std::string(group) : "") +
+                              ": the plugin never reads it";
+  if (!group) {
+    if (const auto meant = DottedKey(key)) {
+      return ignored + " (a key is never a dotted path); write " + Quoted(meant->name) +
+             " inside the " + Quoted(meant->group) + " object";
+    }
+  }
+  const std::optional<KnownKey> meant = Nearest(key, group, false);
+  if (!meant) {
+    return ignored + ", so it changes nothing; the keys read " +
+           (group ? "in " + Quoted(group) : std::string("at the top level")) + " are " +
+           KeyList(group);
+  }
+  const std::string name = Quoted(meant->name);
+  if (SameName(meant->group, group)) {
+    return SameIgnoringCase(key, meant->name)
+               ? ignored + " (keys are case-sensitive); write " + name
+               : ignored + "; did you mean " + name + "?";
+  }
+  if (meant->group) {
+    return ignored + (group ? "" : " at the top level") + "; write " + name + " inside " +
+           Quoted(meant->group);
+  }
+  return ignored + " inside " + Quoted(group) + "; write " + name + " at the top level, outside " +
+         Quoted(group);
+}
+
+void LintKeys(const json& object, const char* group, std::vector<std::string>& out) {
+  const std::vector<KnownKey> known = KeysIn(group);
+  for (const auto& [key, value] : object.items()) {
+    const auto same = [&key = key](const KnownKey& k) { return key == k.name; };
+    if (std::none_of(known.begin(), known.end(), same)) out.push_back(UnknownKey(key, group));
+  }
+}
+
+// ---- IgnoreDinos -------------------------------------------------------------------------------
+
+// Where to find the exact path when no corrected string can be derived from the entry.
+constexpr const char* kCopyThePath =
+    "copy the exact path from the \"Creatures per class\" table of tarnwick-sim run (or its "
+    "page, run --html), with a scenario that spawns the creature";
+
+std::string JoinedFaults(const std::vector<std::string>& faults) {
+  std::string text;
+  for (const std::string& fault : faults) text += (text.empty() ? "" : ", ") + fault;
+  return text;
+}
+
+void LintIgnoreDinos(const json& document, const std::vector<std::string>& known_classes,
+                     std::vector<std::string>& out) {
+  const json* list = Written(document, settings::kIgnoreDinos);
+  if (!list || !list->is_array()) return;
+  const auto at = [](std::size_t i) {
+    return std::string(settings::kIgnoreDinos.key) + "[" + std::to_string(i) + "]";
+  };
+  std::map<std::string, std::size_t> first_at;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
+  }
+  const KnownClasses known(known_classes);
+  std::map<std::string, std::size_t> offered_for;  // a corrected string, and the entry it mends
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
+    const std::string entry = (*list)[i].get<std::string>();
+    const std::string where = at(i) + " " + Quoted(entry);
+    if (const std::size_t first = first_at.at(entry); first != i) {
+      out.push_back(where + ": the same as " + at(first) + "; remove one of them");
+      continue;
+    }
+    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known);
+    if (advice.faults.empty()) continue;
+    std::string warning = where + ": " + JoinedFaults(advice.faults);
+    if (entry.empty()) {
+      warning += "; it matches only a creature without a class, never a creature type: remove it";
+    } else if (!advice.corrected) {
+      warning += std::string("; it never matches: ") + kCopyThePath;
+    } else if (const auto same = first_at.find(*advice.corrected); same != first_at.end()) {
+      warning += "; it never matches, and " + at(same->second) +
+                 " already holds the right path: remove this entry";
+    } else if (const auto mended = offered_for.find(*advice.corrected);
+               mended != offered_for.end()) {
+      warning += "; it never matches, and it means the same creature as " + at(mended->second) +
+                 ": mend that one to " + *advice.corrected + " and remove this entry";
+    } else {
+      offered_for.emplace(*advice.corrected, i);
+      warning += "; it never matches: write " + *advice.corrected;
+    }
+    out.push_back(warning);
+  }
+}
+
+// ---- numbers -----------------------------------------------------------------------------------
+
+// A setting read as a whole number but written with a fraction or as true / false.
+void LintWholeNumber(const json& document, const Setting<std::int32_t>& setting,
+                     std::vector<std::string>& out) {
+  const json* it = Written(document, setting);
+  const std::optional<std::int32_t> read = PluginRead(document, setting);
+  if (!it || !read) return;
+  const std::string said =
+      SettingName(setting.group, setting.key) + ": " + it->dump() + " is read as " + Text(*read);
+  if (it->is_boolean()) {
+    out.push_back(said + "; write a whole number");
+  } else if (it->is_number_float() && std::trunc(it->get<double>()) != it->get<double>()) {
+    out.push_back(said + " (the fraction is dropped); write a whole number");
+  }
+}
+
+// The value as written, and as read when that differs.
+std::string AsWritten(const json& value, double read) {
+  const bool differs = !value.is_number() || value.get<double>() != read;
+  return value.dump() + (differs ? " (read as " + Text(read) + ")" : "");
+}
+
+constexpr std::int32_t kSecondsInDay = 86400;
+
+// A delay of more than a day in days, or in years from a year on: "2.5 days", "31.7 years".
+std::string Duration(std::int32_t seconds) {
+  const double days = seconds / static_cast<double>(kSecondsInDay);
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(1);
+  if (days < 365.0) {
+    text << days << " days";
+  } else {
+    text << days / 365.25 << " years";
+  }
+  return text.str();
+}
+
+void LintInterval(const json& document, std::vector<std::string>& out) {
+  const Setting<std::int32_t>& interval = settings::kIntervalToKill;
+  LintWholeNumber(document, interval, out);
+  const json* it = Written(document, interval);
+  const auto read = PluginRead(document, interval);
+  if (!it || !read) return;
+  const std::string name = SettingName(interval.group, interval.key);
+  if (*read > kSecondsInDay) {
+    const auto adults = PluginRead(document, settings::kKillEvenIfAdultDino);
+    const std::string effect =
+        adults && *adults ? "so only a creature still wild that long after it began play is culled"
+                          : "when a wild baby has long grown up, so in practice nothing is culled";
+    out.push_back(name + ": " + Text(*read) + " seconds is " + Duration(*read) +
+                  ": each creature's check comes that long after it begins play, " + effect +
+                  "; write the delay in seconds, e.g. " + Text(interval.fallback) + " (5 minutes)");
+    return;
+  }
+  if (*read > 0) return;
+  out.push_back(name + ": " + AsWritten(*it, *read) +
+                " makes every creature's check due at once: each wild baby is culled at the next "
+                "timer tick, about a second after it begins play; write the delay in seconds, "
+                "e.g. " +
+                Text(interval.fallback));
+}
+
+void LintGate(const json& document, std::vector<std::string>& out) {
+  const Setting<bool>& limit = settings::kLimitDroppedEggCount;
+  const Setting<std::int32_t>& most = settings::kMaxDroppedEggsNearby;
+  const Setting<float>& radius = settings::kCheckForEggsRange;
+  LintWholeNumber(document, most, out);
+  const json* range_it = Written(document, radius);
+  const std::string range_where = SettingName(radius.group, radius.key);
+  if (range_it && range_it->is_boolean()) {
+    if (const auto read = PluginRead(document, radius)) {
+      out.push_back(range_where + ": " + range_it->dump() + " is read as " + Text(*read) +
+                    "; write the radius in game units");
+    }
+  }
+
+  const auto on = PluginRead(document, limit);
+  if (!on || !*on) return;
+  const std::string switched_on = std::string(" although ") + limit.key + " is true";
+  const auto maximum = PluginRead(document, most);
+  const auto range = PluginRead(document, radius);
+  const json* max_it = Written(document, most);
+  const std::string max_where = SettingName(most.group, most.key);
+  if (!max_it) {
+    out.push_back(max_where + ": missing, so the gate stays off" + switched_on +
+                  "; add it with the number of eggs in range at which a mating is refused");
+  } else if (maximum && *maximum == most.fallback) {
+    out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) + " keeps the gate off" +
+                  switched_on + "; write the number of eggs in range at which a mating is refused");
+  } else if (maximum && *maximum <= 0) {
+    out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) +
+                  " refuses every mating of an egg-layer with anything at all within " +
+                  radius.key +
+                  ", eggs or not; write the number of eggs at which to refuse, 1 or more");
+  }
+  if (!range_it) {
+    out.push_back(range_where + ": missing, so the gate stays off" + switched_on +
+                  "; add the search radius in game units");
+  } else if (range && !(*range > 0.0f)) {
+    out.push_back(range_where + ": " + AsWritten(*range_it, *range) + " keeps the gate off" +
+                  switched_on + "; write the search radius in game units, more than 0");
+  }
+}
+
+}  // namespace
+
+std::string BlueprintPathFor(std::string_view class_path) {
+  return tarnwick::platform::Utf16ToUtf8(tarnwick::BlueprintPathText(Utf8ToUtf16(class_path)));
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  // Optimal string alignment: Levenshtein plus swaps of neighbours, over three rows.
+  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]);
+      current[j] =
+          std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && LowerAscii(a[i - 1]) == LowerAscii(b[j - 2]) &&
+          LowerAscii(a[i - 2]) == LowerAscii(b[j - 1])) {
+        current[j] = std::min(current[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, previous);
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
+}
+
+std::vector<std::string> LintConfig(const json& document) {
+  return LintConfig(document, DefaultPopulateClasses());
+}
+
+std::vector<std::string> LintConfig(const json& document,
+                                    const std::vector<std::string>& known_classes) {
+  std::vector<std::string> warnings;
+  if (!document.is_object()) return warnings;
+  LintKeys(document, nullptr, warnings);
+  for (const char* name : Groups()) {
+    const auto group = document.find(name);
+    if (group != document.end() && group->is_object()) LintKeys(*group, name, warnings);
+  }
+  LintIgnoreDinos(document, known_classes, warnings);
+  LintInterval(document, warnings);
+  LintGate(document, warnings);
+  return warnings;
+}
+
+}  // namespace sim::server

@@ -1,0 +1,27 @@
+// The report of a scenario run as one self-contained HTML page for an admin: the run and its
+// description, whether the plugin loaded, each config.json with the plugin's verdict and the
+// warnings, charts of the creatures alive and of the culls and matings over time, the creatures
+// per class with the blueprint paths, commands and replies, the named creatures, the timeline,
+// the logs and whether the plugin cleaned up at unload. It reads well from a 600 px window up:
+// the charts' text keeps the page's font size at any width, and paths wrap only after / or .
+// The page is drawn from the JSON report alone, so the two always agree. It leaves out
+// only what the real clock decides (the wall time, the logger's stamps), so two runs of a
+// scenario give the same page.
+//
+// Every text from the report is escaped; the page holds no script and loads nothing: a Content
+// Security Policy forbids both, so it opens from disk in any current browser without a network.
+#ifndef TARNWICK_SIM_REPORT_HTML_REPORT_H_
+#define TARNWICK_SIM_REPORT_HTML_REPORT_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace sim::server {
+
+// `report` as ReportToJson makes it. Throws nlohmann::json::exception if a key it reads is
+// missing or of another type.
+std::string HtmlReport(const nlohmann::ordered_json& report);
+
+}  // namespace sim::server
+
+#endif  // TARNWICK_SIM_REPORT_HTML_REPORT_H_

@@ -1,0 +1,176 @@
+// What a scenario run saw: the fate of every creature, matings, chat, RCON replies, the plugin's
+// log, the allocator's account after unload, and a timeline an admin can read. Everything but the
+// wall time (and the real-clock stamps the logger puts on its lines) follows from the scenario, so
+// two runs of one scenario give the same report.
+#ifndef TARNWICK_SIM_REPORT_REPORT_H_
+#define TARNWICK_SIM_REPORT_REPORT_H_
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/check/config_check.h"
+#include "sim/report/report_series.h"
+#include "src/host/game_types.h"
+
+namespace sim::server {
+
+// How a creature left: by the plugin's cull (destroyed or killed) or by the scenario.
+enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
+
+struct CreatureRecord {
+  std::string name;
+  std::optional<std::string> class_path;  // kept for named creatures only
+  std::uint32_t class_id = 0;             // into Report::classes
+  std::int32_t team = 0;
+  bool baby = false;
+  bool lays_eggs = false;
+  bool populated = false;  // made by a populate event: counted, not listed one by one
+  std::int64_t spawned_at = 0;
+  Fate fate = Fate::kAlive;
+  std::int64_t fate_at = -1;
+  FWeakObjectPtr weak;
+};
+
+// A creature class seen in the run, and the blueprint path the plugin builds for it: the exact
+// text an IgnoreDinos entry must hold to spare the class.
+struct ClassRecord {
+  std::optional<std::string> class_path;  // none: creatures without a class
+  std::string blueprint;                  // "" for creatures without a class
+};
+
+// Creatures of one class by what became of them.
+struct ClassCount {
+  const ClassRecord* record = nullptr;
+  std::size_t spawned = 0;
+  std::size_t culled_destroyed = 0;
+  std::size_t culled_killed = 0;
+  std::size_t spared = 0;  // not culled by the plugin: alive at the end, or gone by the scenario
+  std::size_t alive = 0;   // alive at the end
+};
+
+// config.json as it stood at a moment of the run (at start, after each write or removal, at each
+// "tw.reload"), with what the plugin and the lint make of it.
+struct ConfigRecord {
+  std::int64_t at = 0;
+  std::string origin;               // where the file came from, for people
+  std::optional<std::string> text;  // none: no file
+  ConfigCheck check;
+  // "console" or "rcon" for the check made when a "tw.reload" ran; none otherwise.
+  std::optional<std::string> reload;
+};
+
+struct MatingRecord {
+  std::int64_t at = 0;
+  std::string creature;  // "" for null
+  std::string mate;
+  bool proceeded = false;
+};
+
+struct ChatRecord {
+  std::int64_t at = 0;
+  std::string player;
+  std::string text;
+  ChatColor color;
+};
+
+struct RconRecord {
+  std::int64_t at = 0;
+  std::int32_t id = 0;
+  std::int32_t type = 0;
+  std::string body;
+};
+
+struct CommandRecord {
+  std::int64_t at = 0;
+  std::string source;  // "console" or "rcon"
+  std::string command;
+  std::string player;  // console: the player's name, "" for the server console
+  std::string result;  // "ran", "unknown" or "refused"
+};
+
+struct LogRecord {
+  std::int64_t at = 0;
+  std::string text;     // the line without the real-clock stamp
+  std::string written;  // the line as the sinks got it
+};
+
+struct TimelineEntry {
+  std::int64_t at = 0;
+  std::string text;
+};
+
+struct Report {
+  std::string scenario;
+  std::string description;
+  std::string server_dir;
+  bool server_dir_removed = false;
+  std::int64_t start_time = 0;
+  std::int64_t until = 0;
+  std::int64_t timer_period = 1;
+  std::uint64_t ticks = 0;
+
+  std::vector<ConfigRecord> configs;
+
+  bool plugin_loaded = false;
+  std::string plugin_error;           // the loader's reason
+  std::string plugin_headline;        // why it did not load, in an admin's words; "" when it loaded
+  std::vector<std::string> load_log;  // the plugin's log lines written while it loaded
+  std::optional<std::int64_t> unloaded_at;
+  std::vector<std::string> leftovers;
+
+  std::vector<CreatureRecord> creatures;
+  std::unordered_map<std::string, std::size_t> creature_index;
+  std::vector<ClassRecord> classes;
+  std::map<std::optional<std::string>, std::uint32_t> class_index;
+  std::vector<MatingRecord> matings;
+  std::vector<ChatRecord> chat;
+  std::vector<RconRecord> rcon_replies;
+  std::vector<CommandRecord> commands;
+  std::vector<LogRecord> log;
+  std::vector<LogRecord> host_log;
+  std::vector<TimelineEntry> timeline;
+  ReportSeries series;  // counts over time, for charts
+
+  std::size_t live_blocks = 0;
+  std::size_t live_bytes = 0;
+  std::vector<std::string> allocator_misuse;
+  std::vector<std::string> member_misuse;
+
+  double wall_seconds = 0;
+
+  CreatureRecord* Find(const std::string& name);
+  // The id of a class in `classes`, added (with its blueprint path) when new.
+  std::uint32_t ClassId(const std::optional<std::string>& class_path);
+  void Note(std::int64_t at, std::string text) { timeline.push_back({at, std::move(text)}); }
+};
+
+const char* FateState(Fate fate);  // "alive", "dead" or "destroyed"
+const char* FateHow(Fate fate);    // "", "culled: destroyed", ...
+std::string ColorName(const ChatColor& color);
+// "2027-01-15 08:00:00 UTC".
+std::string CalendarText(std::int64_t seconds);
+// A class for people: "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C" ->
+// "Dodo"; "(no class)" for none.
+std::string ShortClass(const std::optional<std::string>& path);
+// "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
+std::string DescribeCreature(const CreatureRecord& record);
+// "(1, 2.5, 0)": a place in the world, for people.
+std::string LocationText(const FVector& location);
+
+// Creatures per class, ordered by class path (creatures without a class first).
+std::vector<ClassCount> CountByClass(const Report& report);
+
+// The report as JSON (keys in a fixed order). Populated creatures appear in the totals only.
+nlohmann::ordered_json ReportToJson(const Report& report);
+// The summary for a person: what happened, when, and what it means.
+void PrintSummary(const Report& report, std::ostream& out);
+
+}  // namespace sim::server
+
+#endif  // TARNWICK_SIM_REPORT_REPORT_H_

@@ -1,0 +1,185 @@
+// The scenario verbs that act on named creatures: spawn, begin_play, die, destroy, set, mate.
+#include "sim/game/game.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_fields.h"
+#include "sim/scenario/scenario_names.h"
+#include "sim/scenario/scenario_stage.h"
+#include "sim/text/widen.h"
+
+namespace sim::server {
+
+using nlohmann::json;
+using ::sim::Game;
+
+namespace {
+
+// die and destroy: the creature leaves the world by the scenario's hand, through `take`.
+template <class Take>
+void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_view verb, Fate fate,
+                    const char* note, Take take) {
+  APrimalDinoCharacter* dino = stage.LiveCreature(name, verb);
+  if (!dino) return;
+  CreatureRecord* record = stage.report().Find(name);
+  take(dino);
+  // A creature that already died keeps how and when it died.
+  if (record->fate == Fate::kAlive) stage.Gone(*record, fate);
+  stage.report().Note(stage.now(), name + note);
+}
+
+}  // namespace
+
+SpawnAction SpawnAction::Parse(const json& value, const std::string& where) {
+  ScenarioFields f(value, where);
+  SpawnAction a;
+  a.name = NameValue(f.Required("name"), f.Path("name"));
+  a.class_path = f.StringOrNull("class");
+  a.team = static_cast<std::int32_t>(f.OptionalInteger("team", kInt32Min, kInt32Max, kWildTeam));
+  a.baby = f.Bool("baby", false);
+  a.lays_eggs = f.Bool("lays_eggs", false);
+  a.location = f.Location("location");
+  f.Finish();
+  return a;
+}
+
+void SpawnAction::CheckNames(ScenarioNames& names) const { names.NewCreature(name, "spawn.name"); }
+
+void SpawnAction::Run(ScenarioStage& stage, const Event&) const {
+  ::sim::CreatureSpec spec;
+  spec.name = name;
+  if (class_path) spec.class_path = Utf8ToUtf16(*class_path);
+  spec.team = team;
+  spec.baby = baby;
+  spec.lays_eggs = lays_eggs;
+  spec.location = location;
+  CreatureRecord record;
+  record.name = name;
+  record.class_path = class_path;
+  record.class_id = stage.report().ClassId(class_path);
+  record.team = team;
+  record.baby = baby;
+  record.lays_eggs = lays_eggs;
+  record.spawned_at = stage.now();
+  stage.report().Note(stage.now(), "spawn " + name + " (" + DescribeCreature(record) + ")");
+  stage.AddAndBeginPlay(spec, std::move(record));
+}
+
+BeginPlayAction BeginPlayAction::Parse(const json& value, const std::string& where) {
+  return {NameValue(value, where)};
+}
+
+void BeginPlayAction::CheckNames(ScenarioNames& names) const {
+  names.NeedCreature(name, std::string(kVerb));
+}
+
+void BeginPlayAction::Run(ScenarioStage& stage, const Event&) const {
+  APrimalDinoCharacter* dino = stage.LiveCreature(name, kVerb);
+  if (!dino) return;
+  Game::Get().BeginPlay(dino);
+  stage.report().Note(stage.now(), name + " begins play again");
+}
+
+DieAction DieAction::Parse(const json& value, const std::string& where) {
+  return {NameValue(value, where)};
+}
+
+void DieAction::CheckNames(ScenarioNames& names) const {
+  names.NeedCreature(name, std::string(kVerb));
+}
+
+void DieAction::Run(ScenarioStage& stage, const Event&) const {
+  CreatureLeaves(stage, name, kVerb, Fate::kDied, " dies",
+                 [](APrimalDinoCharacter* dino) { Game::Get().Kill(dino); });
+}
+
+DestroyAction DestroyAction::Parse(const json& value, const std::string& where) {
+  return {NameValue(value, where)};
+}
+
+void DestroyAction::CheckNames(ScenarioNames& names) const {
+  names.NeedCreature(name, std::string(kVerb));
+}
+
+void DestroyAction::Run(ScenarioStage& stage, const Event&) const {
+  CreatureLeaves(stage, name, kVerb, Fate::kDestroyed, " is removed from the world",
+                 [](APrimalDinoCharacter* dino) { Game::Get().DestroyActor(dino); });
+}
+
+SetAction SetAction::Parse(const json& value, const std::string& where) {
+  ScenarioFields f(value, where);
+  SetAction a;
+  a.name = NameValue(f.Required("name"), f.Path("name"));
+  if (f.Has("team")) a.team = static_cast<std::int32_t>(f.Integer("team", kInt32Min, kInt32Max));
+  if (f.Has("baby")) a.baby = f.Bool("baby", false);
+  if (f.Has("location")) a.location = f.Location("location");
+  if (!a.team && !a.baby && !a.location) {
+    ScenarioFields::Fail(where, "names nothing to set (give team, baby or location)");
+  }
+  f.Finish();
+  return a;
+}
+
+void SetAction::CheckNames(ScenarioNames& names) const { names.NeedCreature(name, "set.name"); }
+
+void SetAction::Run(ScenarioStage& stage, const Event&) const {
+  APrimalDinoCharacter* dino = stage.LiveCreature(name, kVerb);
+  if (!dino) return;
+  Report& report = stage.report();
+  CreatureRecord* record = report.Find(name);
+  const CreatureKind was = KindOf(record->team, record->baby);
+  std::string what;
+  if (team) {
+    dino->TargetingTeam = *team;
+    record->team = *team;
+    what += " team " + std::to_string(*team);
+  }
+  if (baby) {
+    Game::Get().SetBaby(dino, *baby);
+    record->baby = *baby;
+    what += *baby ? " baby" : " adult";
+  }
+  if (location) {
+    Game::Get().SetLocation(dino, *location);
+    what += " at " + LocationText(*location);
+  }
+  if (record->fate == Fate::kAlive) report.series.Changed(was, KindOf(record->team, record->baby));
+  report.Note(stage.now(), name + " is now" + what);
+}
+
+MateAction MateAction::Parse(const json& value, const std::string& where) {
+  ScenarioFields f(value, where);
+  MateAction a;
+  const json& first = f.Required("creature");
+  if (!first.is_null()) a.creature = NameValue(first, f.Path("creature"));
+  const json* second = f.Find("mate");
+  if (second && !second->is_null()) a.mate = NameValue(*second, f.Path("mate"));
+  f.Finish();
+  return a;
+}
+
+void MateAction::CheckNames(ScenarioNames& names) const {
+  if (creature) names.NeedCreature(*creature, "mate.creature");
+  if (mate) names.NeedCreature(*mate, "mate.mate");
+}
+
+void MateAction::Run(ScenarioStage& stage, const Event&) const {
+  APrimalDinoCharacter* dino = nullptr;
+  APrimalDinoCharacter* partner_dino = nullptr;
+  if (creature && !(dino = stage.LiveCreature(*creature, kVerb))) return;
+  if (mate && !(partner_dino = stage.LiveCreature(*mate, kVerb))) return;
+  stage.Absorb();  // so that only this call's record is looked at below
+  Game::Get().Mate(dino, partner_dino);
+  bool ran = false;
+  for (const ::sim::GameAction& action : Game::Get().actions()) {
+    ran = ran || action.kind == ::sim::GameAction::kMatingRan;
+  }
+  const std::string first = creature.value_or("");
+  const std::string partner = mate.value_or("");
+  Report& report = stage.report();
+  report.matings.push_back({stage.now(), first, partner, ran});
+  report.series.Mated(stage.now(), ran);
+  report.Note(stage.now(), "mating " + (first.empty() ? "(none)" : first) + " + " +
+                               (partner.empty() ? "(none)" : partner) + ": " +
+                               (ran ? "proceeded" : "REFUSED by Tarnwick"));
+}
+
+}  // namespace sim::server

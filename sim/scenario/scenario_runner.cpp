@@ -1,0 +1,313 @@
+#include "sim/scenario/scenario_runner.h"
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sim/check/config_check.h"
+#include "sim/game/game.h"
+#include "sim/host/clock.h"
+#include "sim/host/host.h"
+#include "sim/scenario/scenario_stage.h"
+#include "sim/session/session.h"
+#include "sim/text/number_text.h"
+
+namespace sim::server {
+
+namespace {
+
+using ::sim::Game;
+using ::sim::GameAction;
+using ::sim::Host;
+
+// The logger's pattern starts with the real date and time; the report keeps the rest, so that it
+// does not change from run to run.
+std::string WithoutClockStamp(const std::string& line) {
+  const auto bracket = line.find('[');
+  return bracket == std::string::npos ? line : line.substr(bracket);
+}
+
+// `text` on one line. With a limit, a longer text is cut at the last blank that keeps it within
+// the limit, with "..."; a log line is never cut (the timeline shows it whole).
+std::string OneLine(std::string text, std::size_t limit = std::string::npos) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  if (text.size() <= limit) return text;
+  std::size_t cut = text.rfind(' ', limit - 3);
+  if (cut == std::string::npos || cut == 0) cut = limit - 3;
+  return text.substr(0, cut) + "...";
+}
+
+std::optional<std::string> FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `text` with every occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class Runner : public ScenarioStage {
+ public:
+  Runner(const Scenario& scenario, Session& session, const RunOptions& options, Report& report)
+      : scenario_(scenario),
+        session_(session),
+        folder_(session.folder()),
+        options_(options),
+        report_(report) {}
+
+  void Run() {
+    const std::int64_t start = report_.start_time;
+    session_.OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
+    if (options_.config_text) {
+      folder_.WriteConfig(*options_.config_text);
+      RecordConfig(options_.config_origin +
+                   (scenario_.config_text ? " (in place of the scenario's own config)" : ""));
+    } else if (scenario_.config_text) {
+      folder_.WriteConfig(*scenario_.config_text);
+      RecordConfig("the scenario's config");
+    } else {
+      RecordConfig(folder_.HasConfig() ? "the file already in the server folder"
+                                       : "none: the scenario gives no config");
+    }
+    const std::filesystem::path library = folder_.InstallPlugin(options_.plugin_library);
+    std::string error;
+    report_.plugin_loaded = session_.Load(library.string(), &error);
+    report_.plugin_error = error;
+    const std::size_t lines_before_load = report_.log.size();
+    Absorb();
+    for (std::size_t i = lines_before_load; i < report_.log.size(); ++i) {
+      report_.load_log.push_back(report_.log[i].text);
+    }
+    if (report_.plugin_loaded) {
+      report_.Note(0, "plugin loaded");
+    } else {
+      const std::string blocker = LoadBlocker(report_.configs.front().check);
+      report_.plugin_headline =
+          blocker.empty() ? "its attach failed (the host's and the plugin's lines say why)"
+                          : blocker;
+      report_.Note(0, "the plugin did NOT load: " + report_.plugin_headline);
+    }
+
+    auto next = scenario_.events.begin();
+    for (now_ = 0; now_ <= scenario_.until; ++now_) {
+      ::sim::ClockSet(start + now_);
+      for (; next != scenario_.events.end() && next->at == now_; ++next) {
+        Apply(*next);
+        Absorb();
+        CheckAfterReloads();
+      }
+      if (now_ % scenario_.timer_period == 0) {
+        Host::Get().commands().Tick();
+        ++report_.ticks;
+        Absorb();
+      }
+      Game::Get().CollectGarbage();
+      report_.series.EndOfSecond(now_);
+    }
+    now_ = scenario_.until;
+    if (session_.loaded()) Unload();
+    Absorb();
+    session_.OnReload(nullptr);
+
+    SessionAudit audit = session_.Audit();
+    report_.live_blocks = audit.live_blocks;
+    report_.live_bytes = audit.live_bytes;
+    report_.allocator_misuse = std::move(audit.allocator_misuse);
+    report_.member_misuse = std::move(audit.member_misuse);
+    // The report names what the run's unload left behind; a failed attach is no unload (the
+    // host's log names what it left).
+    if (report_.unloaded_at) report_.leftovers = std::move(audit.leftovers);
+  }
+
+ private:
+  std::int64_t now() const override { return now_; }
+  Report& report() override { return report_; }
+  const ServerFolder& folder() const override { return folder_; }
+
+  bool UnloadPlugin() override {
+    if (!session_.loaded()) return false;
+    Unload();
+    return true;
+  }
+
+  void Unload() {
+    session_.Unload();
+    report_.unloaded_at = now_;
+    report_.Note(now_, "plugin unloaded");
+  }
+
+  // Takes what the game and the host recorded since the last call into the report.
+  void Absorb() override {
+    std::size_t populated_destroyed = 0;
+    std::size_t populated_killed = 0;
+    for (const GameAction& action : Game::Get().TakeActions()) {
+      if (action.kind != GameAction::kSuicide && action.kind != GameAction::kDestroy) continue;
+      const bool destroyed = action.kind == GameAction::kDestroy;
+      CreatureRecord* record = report_.Find(action.subject);
+      if (!record) {
+        report_.Note(now_, "the plugin culled an unknown creature \"" + action.subject + "\"");
+        continue;
+      }
+      if (record->fate == Fate::kAlive) {
+        record->fate = destroyed ? Fate::kCulledDestroyed : Fate::kCulledKilled;
+        record->fate_at = now_;
+        report_.series.Culled(now_, KindOf(record->team, record->baby), destroyed);
+      }
+      if (record->populated) {
+        ++(destroyed ? populated_destroyed : populated_killed);
+      } else {
+        report_.Note(now_, record->name + " culled by Tarnwick: " +
+                               (destroyed ? "destroyed (removed from the world)"
+                                          : "killed (the body stays)"));
+      }
+    }
+    if (populated_destroyed + populated_killed > 0) {
+      report_.Note(now_, Counted(static_cast<std::int64_t>(populated_destroyed + populated_killed),
+                                 "generated creature") +
+                             " culled by Tarnwick (" + WithThousands(populated_destroyed) +
+                             " destroyed, " + WithThousands(populated_killed) + " killed)");
+    }
+    for (const ::sim::ChatLine& line : Game::Get().TakeChat()) {
+      report_.chat.push_back({now_, line.player, line.text, line.color});
+      report_.Note(now_, "chat to " + line.player + ": " + line.text);
+    }
+    for (const ::sim::RconReply& reply : Game::Get().TakeRconReplies()) {
+      report_.rcon_replies.push_back({now_, reply.id, reply.type, reply.body});
+      report_.Note(now_, "RCON reply (request " + std::to_string(reply.id) + "): " + reply.body);
+    }
+    for (const std::string& line : Host::Get().recording().TakeLines()) {
+      // The server folder is a fresh temporary one in most runs: named alike, the report stays
+      // the same from run to run and machine to machine.
+      const std::string text =
+          Replaced(WithoutClockStamp(line), folder_.root().string(), "<server folder>");
+      const bool plugin = text.rfind("[Tarnwick]", 0) == 0;
+      (plugin ? report_.log : report_.host_log).push_back({now_, text, line});
+      // Whole: the end of a line is often what matters ("... (repeated 1999 times since last
+      // logged)", the last of the problems found at load).
+      report_.Note(now_, std::string(plugin ? "plugin log: " : "host log: ") + OneLine(text));
+    }
+  }
+
+  // Checks config.json as it stands now and records it in the report and the timeline.
+  void RecordConfig(const std::string& origin) override { RecordConfigCheck(origin, std::nullopt); }
+
+  // The config check after each "tw.reload" that ran in the event just applied, recorded after
+  // the plugin's reply: what the plugin made of the file at that reload.
+  void CheckAfterReloads() {
+    for (const std::string& channel : std::exchange(reloads_, {})) {
+      RecordConfigCheck("checked at " + std::string(Session::kReloadCommand) +
+                            (channel == "rcon" ? " over RCON" : " on the console"),
+                        channel);
+    }
+  }
+
+  void RecordConfigCheck(const std::string& origin, std::optional<std::string> reload) {
+    ConfigRecord record;
+    record.at = now_;
+    record.origin = origin;
+    record.reload = std::move(reload);
+    record.text = FileText(folder_.config_path());
+    record.check = CheckConfigFile(folder_.config_path(), ClassesKnownTo(scenario_));
+    report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
+                           " (see Config files)");
+    report_.configs.push_back(std::move(record));
+  }
+
+  APrimalDinoCharacter* Creature(const std::string& name) {
+    CreatureRecord* record = report_.Find(name);
+    if (!record) return nullptr;
+    UObject* object = Game::Get().Resolve(record->weak);
+    return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
+  }
+
+  APrimalDinoCharacter* LiveCreature(const std::string& name, std::string_view verb) override {
+    APrimalDinoCharacter* dino = Creature(name);
+    if (!dino) {
+      report_.Note(now_, std::string(verb) + " " + name + ": skipped, the creature is gone");
+    }
+    return dino;
+  }
+
+  void AddAndBeginPlay(const ::sim::CreatureSpec& spec, CreatureRecord record) override {
+    APrimalDinoCharacter* dino = Game::Get().Spawn(spec);
+    record.weak = Game::Get().WeakOf(dino);
+    report_.series.Added(KindOf(record.team, record.baby));
+    report_.creature_index.emplace(record.name, report_.creatures.size());
+    report_.creatures.push_back(std::move(record));
+    Game::Get().BeginPlay(dino);
+  }
+
+  void Apply(const Event& event) {
+    if (!event.comment.empty()) report_.Note(now_, "-- " + event.comment);
+    std::visit([&](const auto& action) { action.Run(*this, event); }, event.action);
+  }
+
+  // A living creature leaves by the scenario's hand.
+  void Gone(CreatureRecord& record, Fate fate) override {
+    record.fate = fate;
+    record.fate_at = now_;
+    report_.series.Gone(KindOf(record.team, record.baby));
+  }
+
+  FWeakObjectPtr& Item(const std::string& name) override { return items_[name]; }
+
+  AShooterPlayerController* Player(const std::string& name, bool admin) override {
+    AShooterPlayerController*& player = players_[name];
+    if (!player) player = Game::Get().AddPlayer(name, admin);
+    player->admin = admin;
+    return player;
+  }
+
+  RCONClientConnection* RconConnection() override {
+    if (!rcon_) rcon_ = Game::Get().OpenRconConnection("rcon");
+    return rcon_;
+  }
+
+  const Scenario& scenario_;
+  Session& session_;
+  const ServerFolder& folder_;
+  const RunOptions& options_;
+  Report& report_;
+  std::int64_t now_ = 0;
+  RCONClientConnection* rcon_ = nullptr;
+  std::map<std::string, AShooterPlayerController*> players_;
+  std::map<std::string, FWeakObjectPtr> items_;
+  // The channels ("console", "rcon") of the reloads that ran and are not recorded yet.
+  std::vector<std::string> reloads_;
+};
+
+}  // namespace
+
+Report RunScenario(const Scenario& scenario, const RunOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  Report report;
+  report.scenario = options.scenario_name;
+  report.description = scenario.description;
+  report.start_time = scenario.start_time.value_or(options.now);
+  Session session(options.server_dir, report.start_time);
+  report.server_dir = session.folder().root().string();
+  report.server_dir_removed = session.folder().temporary();
+  report.until = scenario.until;
+  report.timer_period = scenario.timer_period;
+  report.series.Start(scenario.until);
+  Runner(scenario, session, options, report).Run();
+  report.wall_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return report;
+}
+
+}  // namespace sim::server
