@@ -2,12 +2,13 @@
 """Fails when an #include in src/ or sim/ crosses a layer the wrong way.
 
 The layers point one way: src/host <- src/core <- src/timer <- src/culling, src/breeding <-
-src/plugin (the composition root), and sim/ over all of src/ but the root. Allowed: an include
-of the file's own layer or of a layer below it. Refused: anything in src/ including sim/; core
-including timer, culling, breeding or plugin; timer including culling, breeding or plugin;
-culling and breeding including each other; anything but plugin itself including plugin; host
-including anything above host. A folder of src/ missing from LAYERS is an error too, so that a
-new one is placed before it is used.
+src/plugin (the composition root), and sim/ over all of src/ but the root. Inside sim/ they point
+one way too: the simulated platform, game and the shared text room at the bottom, the simulated
+host over them, then tarnwick-sim's rooms: session, rcon and check <- report <- scenario <- server
+(the commands). Allowed: an include of the file's own layer or of a layer below it. Refused:
+anything in src/ including sim/; an include of a higher layer; peers (the same rank) including
+each other; anything but plugin itself including plugin. A folder of src/ or sim/ missing from
+LAYERS is an error too, so that a new one is placed before it is used.
 
 Only includes written from the root ("src/..." or "sim/...") are read: that is how every file
 here names another.
@@ -32,7 +33,18 @@ LAYERS = {
     "src/culling": 3,
     "src/breeding": 3,
     "src/plugin": 4,
-    "sim": 5,
+    # The simulation, over all of src/ but the composition root.
+    "sim/platform": 5,
+    "sim/game": 5,
+    "sim/text": 5,
+    "sim/host": 6,
+    # tarnwick-sim's rooms.
+    "sim/session": 7,
+    "sim/rcon": 7,
+    "sim/check": 7,
+    "sim/report": 8,
+    "sim/scenario": 9,
+    "sim/server": 10,
 }
 # Nothing outside the composition root includes it, not even sim/.
 ROOT_LAYER = "src/plugin"
@@ -43,10 +55,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:src|sim)/[^"]+)"')
 def layer_of(relative_path):
     """The layer of a path written from the root ('src/core/x.h' -> 'src/core'), or None."""
     parts = pathlib.PurePosixPath(relative_path).parts
-    if parts[0] == "sim":
-        return "sim"
-    if parts[0] == "src" and len(parts) > 2:
-        name = "src/" + parts[1]
+    if parts[0] in ("src", "sim") and len(parts) > 2:
+        name = parts[0] + "/" + parts[1]
         return name if name in LAYERS else None
     return None
 
@@ -57,7 +67,7 @@ def wrong_way(source, target):
         return None
     if target == ROOT_LAYER:
         return "only the composition root includes src/plugin"
-    if target == "sim":
+    if target.startswith("sim/") and source.startswith("src/"):
         return "src/ never includes sim/"
     if LAYERS[target] > LAYERS[source]:
         return "a lower layer includes a higher one"

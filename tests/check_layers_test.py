@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The include-layer check (scripts/check_layers.py) on a fixture tree, tests/data/layers/.
 
-The fixture as it is has every allowed kind of edge and must pass. Each case adds one include
-that crosses a layer the wrong way to a copy of it; the check must then fail, naming file, line
-and edge, and name nothing else.
+The fixture as it is has every allowed kind of edge and must pass: src/'s layers, the simulated
+platform, game and host, and tarnwick-sim's rooms. Each case adds one include that crosses a layer
+the wrong way to a copy of it; the check must then fail, naming file, line and edge, and name
+nothing else. A folder missing from the table fails too, as does an include of one.
 
 Run from anywhere: python3 tests/check_layers_test.py (ctest runs it as include_layers_selftest).
 """
@@ -21,7 +22,8 @@ FIXTURE = ROOT / "tests" / "data" / "layers"
 
 # (file that gets the include, included path, the edge the check must name)
 WRONG_EDGES = [
-    ("src/core/log.h", "sim/host/loader.h", "src/core -> sim"),
+    ("src/core/log.h", "sim/host/loader.h", "src/core -> sim/host"),
+    ("src/host/types.h", "sim/text/text.h", "src/host -> sim/text"),
     ("src/host/types.h", "src/core/log.h", "src/host -> src/core"),
     ("src/core/log.h", "src/timer/timer.h", "src/core -> src/timer"),
     ("src/core/log.h", "src/plugin/root.h", "src/core -> src/plugin"),
@@ -30,7 +32,17 @@ WRONG_EDGES = [
     ("src/culling/hook.cpp", "src/breeding/gate.h", "src/culling -> src/breeding"),
     ("src/breeding/gate.h", "src/culling/hook.h", "src/breeding -> src/culling"),
     ("src/breeding/gate.h", "src/plugin/root.h", "src/breeding -> src/plugin"),
-    ("sim/host/loader.cpp", "src/plugin/root.h", "sim -> src/plugin"),
+    ("sim/host/loader.cpp", "src/plugin/root.h", "sim/host -> src/plugin"),
+    ("sim/game/world.h", "sim/host/loader.h", "sim/game -> sim/host"),
+    ("sim/platform/os.h", "sim/game/world.h", "sim/platform -> sim/game"),
+    ("sim/text/text.h", "sim/check/check.h", "sim/text -> sim/check"),
+    ("sim/host/loader.h", "sim/session/session.h", "sim/host -> sim/session"),
+    ("sim/session/session.h", "sim/rcon/rcon.h", "sim/session -> sim/rcon"),
+    ("sim/check/check.h", "sim/report/report.h", "sim/check -> sim/report"),
+    ("sim/check/check.h", "sim/scenario/scenario.h", "sim/check -> sim/scenario"),
+    ("sim/report/report.h", "sim/scenario/scenario.h", "sim/report -> sim/scenario"),
+    ("sim/scenario/scenario.h", "sim/server/main.h", "sim/scenario -> sim/server"),
+    ("sim/rcon/rcon.h", "sim/server/main.h", "sim/rcon -> sim/server"),
 ]
 
 
@@ -69,13 +81,23 @@ class CheckLayersTest(unittest.TestCase):
                     problems[0])
 
     def test_folder_outside_the_layers_fails(self):
+        for folder, name in (("src", "extra"), ("sim", "lobby")):
+            with self.subTest(folder=f"{folder}/{name}"):
+                tree = self.fresh_tree()
+                (tree / folder / name).mkdir()
+                (tree / folder / name / "new.h").write_text('#include "src/host/types.h"\n')
+                result = run_check(tree)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"{folder}/{name}/new.h: in no layer", result.stdout)
+
+    def test_include_of_a_folder_outside_the_layers_fails(self):
         tree = self.fresh_tree()
-        (tree / "src" / "extra").mkdir()
-        (tree / "src" / "extra" / "new.h").write_text('#include "src/host/types.h"\n')
+        with (tree / "sim" / "server" / "main.cpp").open("a") as out:
+            out.write('#include "sim/lobby/door.h"\n')
         result = run_check(tree)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("src/extra/new.h: in no layer", result.stdout)
-
+        self.assertIn('sim/server/main.cpp:4: includes "sim/lobby/door.h", in no layer',
+                      result.stdout)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,2 @@
+#include "sim/game/world.h"
+#include "sim/text/text.h"

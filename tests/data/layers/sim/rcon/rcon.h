@@ -1,0 +1,3 @@
+#include "sim/game/world.h"
+#include "sim/host/loader.h"
+#include "sim/platform/os.h"

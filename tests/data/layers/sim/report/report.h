@@ -1,0 +1,2 @@
+#include "sim/check/check.h"
+#include "sim/text/text.h"

@@ -1,0 +1,2 @@
+#include "sim/report/report.h"
+#include "sim/session/session.h"

@@ -1,0 +1,3 @@
+#include "sim/rcon/rcon.h"
+#include "sim/scenario/scenario.h"
+#include "sim/server/main.h"

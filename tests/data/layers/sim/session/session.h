@@ -1,0 +1,2 @@
+#include "sim/host/loader.h"
+#include "sim/platform/os.h"
