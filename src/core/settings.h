@@ -63,8 +63,11 @@ constexpr void ForEachSetting(Visit&& visit) {
 
 namespace settings_check {
 
+// Compares the texts, never the addresses of two literals: whether two literals share storage is
+// not known at compile time, and clang refuses such a comparison in a constant expression.
 constexpr bool Same(const char* a, const char* b) {
-  return a == b || (a && b && std::string_view(a) == std::string_view(b));
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::string_view(a) == std::string_view(b);
 }
 
 // No two settings share a key within a group or at the top level, no top-level key is also the
