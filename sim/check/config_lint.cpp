@@ -1,12 +1,14 @@
 #include "sim/check/config_lint.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <type_traits>
 
 #include "sim/check/ignore_dinos_lint.h"
 #include "sim/game/facts.h"
@@ -32,11 +34,14 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A number as the stream operators would show it (6 significant digits).
 template <class T>
 std::string Text(T value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
+  if constexpr (std::is_floating_point_v<T>) {
+    return fmt::format("{:g}", value);
+  } else {
+    return fmt::format("{}", value);
+  }
 }
 
 // The plugin's own typed read of `setting` in `document`, or nothing when the plugin would refuse
@@ -89,10 +94,9 @@ std::vector<const char*> Groups() {
 }
 
 std::string KeyList(const char* group) {
-  std::string list;
-  for (const KnownKey& key : KeysIn(group))
-    list += (list.empty() ? "" : ", ") + std::string(key.name);
-  return list;
+  std::vector<std::string_view> names;
+  for (const KnownKey& key : KeysIn(group)) names.emplace_back(key.name);
+  return fmt::format("{}", fmt::join(names, ", "));
 }
 
 // The known key nearest to `key`, if one is near enough; a key of the same level as `group` wins a
@@ -185,9 +189,7 @@ constexpr const char* kCopyThePath =
     "page, run --html), with a scenario that spawns the creature";
 
 std::string JoinedFaults(const std::vector<std::string>& faults) {
-  std::string text;
-  for (const std::string& fault : faults) text += (text.empty() ? "" : ", ") + fault;
-  return text;
+  return fmt::format("{}", fmt::join(faults, ", "));
 }
 
 void LintIgnoreDinos(const json& document, const std::vector<std::string>& known_classes,
@@ -261,15 +263,8 @@ constexpr std::int32_t kSecondsInDay = 86400;
 // A delay of more than a day in days, or in years from a year on: "2.5 days", "31.7 years".
 std::string Duration(std::int32_t seconds) {
   const double days = seconds / static_cast<double>(kSecondsInDay);
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(1);
-  if (days < 365.0) {
-    text << days << " days";
-  } else {
-    text << days / 365.25 << " years";
-  }
-  return text.str();
+  if (days < 365.0) return fmt::format("{:.1f} days", days);
+  return fmt::format("{:.1f} years", days / 365.25);
 }
 
 void LintInterval(const json& document, std::vector<std::string>& out) {

@@ -1,5 +1,7 @@
 #include "sim/check/config_text_lint.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -250,7 +252,9 @@ std::string RepeatedKeyWarning(std::string_view text, const RepeatedKey& key) {
   };
   std::string values;
   if (uses.size() <= 3) {
-    for (const KeyUse& u : uses) values += (values.empty() ? "" : ", ") + use(u);
+    std::vector<std::string> shown;
+    for (const KeyUse& u : uses) shown.push_back(use(u));
+    values = fmt::format("{}", fmt::join(shown, ", "));
   } else {
     values = use(uses.front()) + ", … , " + use(uses.back());
   }

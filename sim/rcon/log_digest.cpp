@@ -1,5 +1,7 @@
 #include "sim/rcon/log_digest.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -40,14 +42,12 @@ void LogDigest::Finish() {
 void LogDigest::WriteSummary() {
   if (hidden_ && sink_) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period_).count();
-    std::string line = title_ + ", last " + std::to_string(seconds) + " s:";
-    const char* separator = " ";
+    std::vector<std::string> counts;
     for (const Kind& kind : kinds_) {
-      if (kind.count == 0) continue;
-      line += separator + kind.name + " " + std::to_string(kind.count);
-      separator = ", ";
+      if (kind.count > 0) counts.push_back(fmt::format("{} {}", kind.name, kind.count));
     }
-    sink_(line);
+    sink_(fmt::format("{}, last {} s:{}{}", title_, seconds, counts.empty() ? "" : " ",
+                      fmt::join(counts, ", ")));
   }
   for (Kind& kind : kinds_) {
     kind.count = 0;

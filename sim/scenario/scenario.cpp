@@ -1,5 +1,7 @@
 #include "sim/scenario/scenario.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "sim/scenario/scenario_fields.h"
@@ -26,8 +28,7 @@ Event ParseEvent(const json& value, std::size_t index, std::int64_t until) {
     if (IsVerb(key)) verbs.push_back(key);
   }
   if (verbs.size() != 1) {
-    std::string known;
-    for (const std::string& verb : VerbNames()) known += (known.empty() ? "" : ", ") + verb;
+    const std::string known = fmt::format("{}", fmt::join(VerbNames(), ", "));
     ScenarioFields::Fail(
         where, verbs.empty() ? "has no action (one of: " + known + ")"
                              : "has more than one action (" + verbs[0] + ", " + verbs[1] + ")");

@@ -1,8 +1,10 @@
 #include "sim/server/status.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
-#include <sstream>
+#include <ostream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -20,11 +22,8 @@ namespace settings = tarnwick::settings;
 
 std::string ValueText(bool value) { return value ? "true" : "false"; }
 std::string ValueText(std::int32_t value) { return std::to_string(value); }
-std::string ValueText(float value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
+// As the stream operators show it: 6 significant digits.
+std::string ValueText(float value) { return fmt::format("{:g}", value); }
 std::string ValueText(const std::vector<std::string>& list) {
   return std::to_string(list.size()) + (list.size() == 1 ? " entry" : " entries");
 }
