@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "sim/check/config_lint.h"
 #include "sim/text/widen.h"
@@ -219,8 +220,9 @@ struct MendedPath {
   bool capitals_lost = false;  // written all in lower case: the right capitals are unknown
 };
 
-MendedPath JudgePath(Units path, std::vector<std::string>& faults) {
-  MendedPath mended;
+// The path's characters and its root: blanks, \ between folders, the / before Game/ and the
+// capital G, each mended in `path` where the mending is certain.
+void JudgeRoot(Units& path, MendedPath& mended, std::vector<std::string>& faults) {
   if (std::any_of(path.begin(), path.end(), IsBlankUnit)) {
     faults.push_back("has a blank inside the path (the game's paths have none)");
     mended.derivable = false;
@@ -241,6 +243,61 @@ MendedPath JudgePath(Units path, std::vector<std::string>& faults) {
     mended.capitals_lost =
         std::none_of(after.begin(), after.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
   }
+}
+
+// The part after the asset's name, `named` (none without a dot): the game's path repeats the
+// asset's name there. A class's name without that part (Asset_C) gives `asset` without its _C.
+void JudgeAssetSuffix(Units& asset, const std::optional<Units>& named, MendedPath& mended,
+                      std::vector<std::string>& faults) {
+  if (!named) {
+    if (asset.size() > 2 && asset.compare(asset.size() - 2, 2, u"_C") == 0) {
+      faults.push_back("ends in _C without the .Asset part: it names the class, not its path");
+      asset.resize(asset.size() - 2);
+      mended.derivable = false;
+    } else {
+      faults.push_back("lacks the ." + ToUtf8(asset) +
+                       " part after the asset's name (the plugin's path repeats the name)");
+    }
+  } else if (*named == asset + u"_C") {
+    faults.push_back(
+        "ends in _C (the class's own name; the plugin drops the last two characters of the "
+        "class path)");
+  } else if (SameFolded(*named, u"uasset")) {
+    faults.push_back(
+        "ends in .uasset, the file's name, where the plugin's path repeats the "
+        "asset's name: ." +
+        ToUtf8(asset));
+  } else if (*named != asset) {
+    faults.push_back("has ." + ToUtf8(*named) + " after the asset's name " + ToUtf8(asset) +
+                     ", where the game's path repeats the name: ." + ToUtf8(asset));
+    mended.derivable = false;
+  }
+}
+
+// Every folder and asset name below /Game/ is there and holds only what the game's names hold.
+bool NamesHold(UnitsView below, std::vector<std::string>& faults) {
+  std::size_t start = 0;
+  while (start <= below.size()) {
+    std::size_t stop = below.find_first_of(u"/.", start);
+    if (stop == UnitsView::npos) stop = below.size();
+    const UnitsView name = below.substr(start, stop - start);
+    if (name.empty()) {
+      faults.push_back("has an empty folder or asset name (// or a / at an end)");
+      return false;
+    }
+    const auto bad = std::find_if_not(name.begin(), name.end(), IsNameUnit);
+    if (bad != name.end()) {
+      faults.push_back("holds " + Named(*bad) + ", which no name in the game's paths holds");
+      return false;
+    }
+    start = stop + 1;
+  }
+  return true;
+}
+
+MendedPath JudgePath(Units path, std::vector<std::string>& faults) {
+  MendedPath mended;
+  JudgeRoot(path, mended, faults);
   const std::size_t slash = path.rfind(u'/');
   const Units folders = path.substr(0, slash);
   const Units leaf = path.substr(slash + 1);
@@ -252,51 +309,11 @@ MendedPath JudgePath(Units path, std::vector<std::string>& faults) {
     mended.path = path;
     return mended;
   }
-  if (dot == Units::npos) {
-    if (asset.size() > 2 && asset.compare(asset.size() - 2, 2, u"_C") == 0) {
-      faults.push_back("ends in _C without the .Asset part: it names the class, not its path");
-      asset.resize(asset.size() - 2);
-      mended.derivable = false;
-    } else {
-      faults.push_back("lacks the ." + ToUtf8(asset) +
-                       " part after the asset's name (the plugin's path repeats the name)");
-    }
-  } else {
-    const Units named = leaf.substr(dot + 1);
-    if (named == asset + u"_C") {
-      faults.push_back(
-          "ends in _C (the class's own name; the plugin drops the last two characters of the "
-          "class path)");
-    } else if (SameFolded(named, u"uasset")) {
-      faults.push_back(
-          "ends in .uasset, the file's name, where the plugin's path repeats the "
-          "asset's name: ." +
-          ToUtf8(asset));
-    } else if (named != asset) {
-      faults.push_back("has ." + ToUtf8(named) + " after the asset's name " + ToUtf8(asset) +
-                       ", where the game's path repeats the name: ." + ToUtf8(asset));
-      mended.derivable = false;
-    }
-  }
+  JudgeAssetSuffix(asset, dot == Units::npos ? std::nullopt : std::optional(leaf.substr(dot + 1)),
+                   mended, faults);
   mended.path = folders + u'/' + asset + u'.' + asset;
-  const UnitsView below = UnitsView(mended.path).substr(kGameRoot.size());
-  std::size_t start = 0;
-  while (start <= below.size()) {
-    std::size_t stop = below.find_first_of(u"/.", start);
-    if (stop == UnitsView::npos) stop = below.size();
-    const UnitsView name = below.substr(start, stop - start);
-    if (name.empty()) {
-      faults.push_back("has an empty folder or asset name (// or a / at an end)");
-      mended.derivable = false;
-      break;
-    }
-    const auto bad = std::find_if_not(name.begin(), name.end(), IsNameUnit);
-    if (bad != name.end()) {
-      faults.push_back("holds " + Named(*bad) + ", which no name in the game's paths holds");
-      mended.derivable = false;
-      break;
-    }
-    start = stop + 1;
+  if (!NamesHold(UnitsView(mended.path).substr(kGameRoot.size()), faults)) {
+    mended.derivable = false;
   }
   return mended;
 }

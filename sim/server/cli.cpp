@@ -1,5 +1,7 @@
 #include "sim/server/cli.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -22,11 +24,7 @@ constexpr int kUsageError = 2;
 constexpr const char* kMore = "More: docs/simulator.md\n";
 constexpr std::array<const char*, 3> kCommands = {"check", "run", "serve"};
 
-std::string CommandList() {
-  std::string list;
-  for (const char* command : kCommands) list += (list.empty() ? "" : ", ") + std::string(command);
-  return list;
-}
+std::string CommandList() { return fmt::format("{}", fmt::join(kCommands, ", ")); }
 
 void UsageHint(std::ostream& err) {
   err << "Run '" << kProgram << " --help' or '" << kProgram << " COMMAND --help' for usage.\n";
@@ -51,8 +49,33 @@ bool RefuseUnknownCommand(int argc, char** argv) {
   return true;
 }
 
-// Every option of `run`, in one place.
-void AddRunOptions(CLI::App& run, RunArguments& a) {
+// The files `check` judges, and how strictly.
+struct CheckArguments {
+  std::vector<std::string> files;
+  bool strict = false;
+};
+
+// `check`, with every option of it.
+CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& a) {
+  CLI::App* check = app.add_subcommand("check",
+                                       "Judge a config.json (or several) as the plugin does (the "
+                                       "code tw.reload runs), then lint it");
+  check->add_option("CONFIG", a.files, "The config.json files to check; - reads standard input")
+      ->required();
+  check->add_flag("--strict", a.strict, "Exit 1 on any warning, too");
+  check->footer(
+      "Exit status, the worst over all files: 0 accepted (warnings are printed), 1 the plugin "
+      "would refuse it (or a warning under --strict, or the output could not be written), 2 bad "
+      "command line or unreadable file.\n" +
+      std::string(kMore));
+  return check;
+}
+
+// `run`, with every option of it.
+CLI::App* AddRunCommand(CLI::App& app, RunArguments& a) {
+  CLI::App* run_command = app.add_subcommand(
+      "run", "Play a scenario on a virtual clock against the plugin and print what happened");
+  CLI::App& run = *run_command;
   run.add_option("SCENARIO", a.scenario, "The scenario file (JSON)")->required();
   run.add_option("--server-dir", a.server_dir,
                  "Server folder, created if missing and kept (default: a temporary one, removed "
@@ -63,6 +86,12 @@ void AddRunOptions(CLI::App& run, RunArguments& a) {
                  "open it in any browser)");
   run.add_option("--config", a.config,
                  "Use this file as the plugin's config.json, in place of the scenario's config");
+  run.footer(
+      "Exit status: 0 ran with the plugin loaded, 1 the server could not run or the summary, "
+      "report or page could not be written, 2 bad command line, malformed scenario or unreadable "
+      "--config file, 3 the plugin did not load.\n" +
+      std::string(kMore));
+  return run_command;
 }
 
 // The shortest delay cap: 16 logins wait at once at most (the share of RCON connections that
@@ -103,6 +132,20 @@ constexpr const char* kOldBanWarning =
     ": warning: --rcon-ban-seconds is ignored: failed RCON logins no longer ban an address, they "
     "slow its source down (--rcon-login-delay-cap, default 4 s); see docs/simulator.md\n";
 
+// Starts `serve` as parsed: warns of the old ban option, takes the port as given, and refuses to
+// start without the plugin library beside the program.
+int StartServe(const CLI::App& serve, ServeOptions options, unsigned rcon_port,
+               const char* program_path) {
+  if (serve.count("--rcon-ban-seconds") > 0) std::cerr << kProgram << kOldBanWarning;
+  options.rcon_port = static_cast<std::uint16_t>(rcon_port);
+  options.plugin_library = FindPluginLibrary(program_path);
+  if (!std::filesystem::exists(options.plugin_library)) {
+    std::cerr << kProgram << ": no plugin library at " << options.plugin_library.string() << "\n";
+    return 1;
+  }
+  return Serve(options);
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -117,30 +160,10 @@ int RunCommandLine(int argc, char** argv) {
     return std::string(kProgram) + ": " + error.what() + "\n";
   });
 
-  CLI::App* check = app.add_subcommand("check",
-                                       "Judge a config.json (or several) as the plugin does (the "
-                                       "code tw.reload runs), then lint it");
-  std::vector<std::string> config_files;
-  bool strict = false;
-  check
-      ->add_option("CONFIG", config_files, "The config.json files to check; - reads standard input")
-      ->required();
-  check->add_flag("--strict", strict, "Exit 1 on any warning, too");
-  check->footer(
-      "Exit status, the worst over all files: 0 accepted (warnings are printed), 1 the plugin "
-      "would refuse it (or a warning under --strict, or the output could not be written), 2 bad "
-      "command line or unreadable file.\n" +
-      std::string(kMore));
-
-  CLI::App* run = app.add_subcommand(
-      "run", "Play a scenario on a virtual clock against the plugin and print what happened");
+  CheckArguments check_arguments;
+  CLI::App* check = AddCheckCommand(app, check_arguments);
   RunArguments run_arguments;
-  AddRunOptions(*run, run_arguments);
-  run->footer(
-      "Exit status: 0 ran with the plugin loaded, 1 the server could not run or the summary, "
-      "report or page could not be written, 2 bad command line, malformed scenario or unreadable "
-      "--config file, 3 the plugin did not load.\n" +
-      std::string(kMore));
+  CLI::App* run = AddRunCommand(app, run_arguments);
 
   CLI::App* serve = app.add_subcommand(
       "serve", "Run a live simulated server: a population, the console on stdin, RCON on loopback");
@@ -160,7 +183,8 @@ int RunCommandLine(int argc, char** argv) {
   }
 
   if (check->parsed()) {
-    const int status = RunCheckCommand(config_files, strict, std::cin, std::cout, std::cerr);
+    const int status = RunCheckCommand(check_arguments.files, check_arguments.strict, std::cin,
+                                       std::cout, std::cerr);
     // A verdict that never reached its reader does not pass.
     return StandardOutputWritten("the check") || status != 0 ? status : 1;
   }
@@ -168,15 +192,7 @@ int RunCommandLine(int argc, char** argv) {
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);
     return RunCommand(run_arguments);
   }
-  if (serve->count("--rcon-ban-seconds") > 0) std::cerr << kProgram << kOldBanWarning;
-  serve_options.rcon_port = static_cast<std::uint16_t>(rcon_port);
-  serve_options.plugin_library = FindPluginLibrary(argv[0]);
-  if (!std::filesystem::exists(serve_options.plugin_library)) {
-    std::cerr << kProgram << ": no plugin library at " << serve_options.plugin_library.string()
-              << "\n";
-    return 1;
-  }
-  return Serve(serve_options);
+  return StartServe(*serve, serve_options, rcon_port, argv[0]);
 }
 
 }  // namespace sim::server
