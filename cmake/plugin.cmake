@@ -57,8 +57,13 @@ endif()
 # that report their teardown in the probe build (TW_TEARDOWN_PROBE) are compiled a second time for
 # it, and each library links one of the two clocks.
 set(TW_PROBED_SOURCES src/core/config.cpp src/core/plugin_log.cpp src/timer/timer.cpp)
-set(TW_UNPROBED_SOURCES ${TW_PLUGIN_SOURCES})
-list(REMOVE_ITEM TW_UNPROBED_SOURCES ${TW_PROBED_SOURCES})
+# The plugin's rules that tarnwick-sim uses as they are: the config file's rules, the open of
+# regular files only, the blueprint path and the UTF-16 conversion it shows. Compiled once, for the
+# plugin libraries (as objects) and the simulator (tw_plugin_rules) alike.
+set(TW_SHARED_RULE_SOURCES src/core/config_rules.cpp src/culling/blueprint_path.cpp
+  src/host/regular_file.cpp src/host/utf16.cpp)
+set(TW_UNPROBED_SOURCES ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES})
+list(REMOVE_ITEM TW_UNPROBED_SOURCES ${TW_PROBED_SOURCES} ${TW_SHARED_RULE_SOURCES})
 
 function(tw_add_plugin_objects name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEFINES" ${ARGN})
@@ -73,7 +78,8 @@ function(tw_add_plugin_objects name)
   target_link_libraries(${name} PRIVATE tarnwick_host tw_thirdparty tw_warnings)
 endfunction()
 
-tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES} ${TW_HOST_TYPE_SOURCES})
+tw_add_plugin_objects(tw_plugin_objects SOURCES ${TW_UNPROBED_SOURCES})
+tw_add_plugin_objects(tw_plugin_rule_objects SOURCES ${TW_SHARED_RULE_SOURCES})
 tw_add_plugin_objects(tw_plugin_probed_objects SOURCES ${TW_PROBED_SOURCES})
 tw_add_plugin_objects(tw_plugin_probe_objects SOURCES ${TW_PROBED_SOURCES}
   DEFINES TW_TEARDOWN_PROBE)
@@ -93,7 +99,8 @@ function(tw_add_plugin name)
   if(NOT ARG_CLOCK MATCHES "^(crt|virtual)$")
     message(FATAL_ERROR "tw_add_plugin(${name}): CLOCK must be crt or virtual, not '${ARG_CLOCK}'")
   endif()
-  set(objects $<TARGET_OBJECTS:tw_plugin_entry_objects> $<TARGET_OBJECTS:tw_clock_${ARG_CLOCK}_objects>)
+  set(objects $<TARGET_OBJECTS:tw_plugin_entry_objects> $<TARGET_OBJECTS:tw_plugin_rule_objects>
+    $<TARGET_OBJECTS:tw_clock_${ARG_CLOCK}_objects>)
   foreach(library IN LISTS ARG_OBJECTS)
     list(APPEND objects $<TARGET_OBJECTS:${library}>)
   endforeach()
@@ -128,7 +135,8 @@ tw_add_plugin(Tarnwick_probe CLOCK virtual OBJECTS tw_plugin_objects tw_plugin_p
 # The plugin's code as a static library, for tests that call its functions directly, on the
 # simulation's clock.
 add_library(tw_plugin_core STATIC $<TARGET_OBJECTS:tw_plugin_objects>
-  $<TARGET_OBJECTS:tw_plugin_probed_objects> $<TARGET_OBJECTS:tw_clock_virtual_objects>)
+  $<TARGET_OBJECTS:tw_plugin_rule_objects> $<TARGET_OBJECTS:tw_plugin_probed_objects>
+  $<TARGET_OBJECTS:tw_clock_virtual_objects>)
 target_link_libraries(tw_plugin_core PUBLIC tarnwick_host tw_thirdparty PRIVATE tw_warnings)
 
 # The benchmarks' literal baseline (bench/literal_plugin.*): the cull check and the mating gate
@@ -140,19 +148,14 @@ if(NOT WIN32 AND (TW_BUILD_BENCH OR TW_BUILD_TESTS))
   target_link_libraries(tw_literal_plugin PUBLIC tw_plugin_core PRIVATE tw_warnings)
 endif()
 
-# The configuration file's rules alone, without the document or the host: the simulator's config
-# check judges a file with the plugin's own code, and reads its own input files the way the plugin
-# opens config.json (only a regular file).
-add_library(tw_config_rules STATIC src/core/config_rules.cpp src/host/regular_file.cpp)
-target_include_directories(tw_config_rules PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tw_config_rules PUBLIC nlohmann_json::nlohmann_json PRIVATE tw_warnings)
-
-# The blueprint path a creature class gets, as the plugin builds and compares it (with the
-# plugin's UTF-16 to UTF-8 conversion): the simulator's per-class counts and config check show
-# the exact text an IgnoreDinos entry must hold.
-add_library(tw_blueprint_path STATIC src/culling/blueprint_path.cpp src/host/utf16.cpp)
-target_include_directories(tw_blueprint_path PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tw_blueprint_path PRIVATE tw_warnings)
+# The plugin's shared rules (TW_SHARED_RULE_SOURCES) as a library of the very objects the plugin
+# links, without the document or the host: the simulator's config check judges a file with the
+# plugin's own code, reads its own input files the way the plugin opens config.json (only a
+# regular file), and its per-class counts and config check show the blueprint path a creature
+# class gets, the exact text an IgnoreDinos entry must hold.
+add_library(tw_plugin_rules STATIC $<TARGET_OBJECTS:tw_plugin_rule_objects>)
+target_include_directories(tw_plugin_rules PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tw_plugin_rules PUBLIC nlohmann_json::nlohmann_json PRIVATE tw_warnings)
 
 # The production clock, built on its own so that tests can exercise it.
 add_library(tw_crt_clock STATIC src/host/clock_crt.cpp)
