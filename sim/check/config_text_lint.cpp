@@ -351,25 +351,10 @@ std::optional<SyntaxHint> WordHint(std::string_view text, std::size_t start, boo
                     "...): a text value takes double quotes, \"...\"; a number takes none");
 }
 
-std::optional<SyntaxHint> ReaderErrorHint(std::string_view text, std::size_t error_at, int id,
+// The reader's faults inside a text in double quotes, and bytes that are not UTF-8; none when
+// `what` names none of them. `last` is the last byte the reader read.
+std::optional<SyntaxHint> StringFaultHint(std::string_view text, std::size_t last,
                                           const std::string& what) {
-  if (id == 406) {  // a number beyond the reader's range
-    std::size_t start = std::min(error_at, text.size());
-    while (start > 0 && IsNumberByte(text[start - 1])) --start;
-    std::size_t end = start;
-    while (end < text.size() && IsNumberByte(text[end])) ++end;
-    return HintAt(text, start,
-                  "the number " + Shown(text.substr(start, end - start)) +
-                      " is too large for the JSON reader (its largest is about 1.8e308), and far "
-                      "beyond what any setting holds: write the number you mean");
-  }
-  if (Has(what, "unexpected end of input")) {
-    return HintAt(text, text.size(),
-                  "the file ends before every { and [ is closed: a } or ] is missing at the end "
-                  "(or the file was cut short)");
-  }
-  if (error_at == 0) return std::nullopt;
-  const std::size_t last = std::min(error_at, text.size()) - 1;
   if (Has(what, "invalid string: control character U+000A") ||
       Has(what, "invalid string: control character U+000D")) {
     return HintAt(text, KeyStart(text, last),
@@ -396,62 +381,95 @@ std::optional<SyntaxHint> ReaderErrorHint(std::string_view text, std::size_t err
                   "a character that is not UTF-8 (the file is saved in another encoding, such as "
                   "ANSI or Windows-1252): save it again as UTF-8");
   }
+  return std::nullopt;
+}
+
+// A token the reader cannot take for a value ("invalid literal"): a comment, single or curly
+// quotes, a NUL byte, a word without quotes. `key` when the reader expected a key.
+std::optional<SyntaxHint> LiteralHint(std::string_view text, std::size_t last, bool key) {
+  const std::size_t start = TokenStart(text, last);
+  const char c = text[start];
+  const std::string_view from = text.substr(start);
+  if (c == '/' || c == '#') {
+    const std::string_view mark = from.substr(0, from.size() > 1 && from[1] == '*' ? 2
+                                                 : c == '#'                        ? 1
+                                                                                   : 2);
+    return HintAt(text, start,
+                  "a comment (" + std::string(mark) + "...): JSON has no comments; delete it");
+  }
+  if (c == '\'') {
+    return HintAt(text, start,
+                  std::string(key ? "a key" : "a text") +
+                      " in single quotes: JSON takes double quotes, \"...\"");
+  }
+  if (from.substr(0, 3) == "\xE2\x80\x9C" || from.substr(0, 3) == "\xE2\x80\x9D" ||
+      from.substr(0, 3) == "\xE2\x80\x98" || from.substr(0, 3) == "\xE2\x80\x99") {
+    return HintAt(text, start,
+                  "a curly quote (" + std::string(from.substr(0, 3)) +
+                      ", as word processors and chat programs write them): JSON takes the "
+                      "straight double quote \"");
+  }
+  if (c == '\0') {
+    return HintAt(text, start,
+                  "a NUL byte (a character of code 0), as a file saved partly as UTF-16 has: "
+                  "save the file again as UTF-8");
+  }
+  if (IsWordByte(c) && !(c >= '0' && c <= '9')) return WordHint(text, start, key);
+  return std::nullopt;
+}
+
+// A token where the reader expected another ("unexpected ..."): a comma too many or missing, a
+// colon missing, a key without quotes.
+std::optional<SyntaxHint> UnexpectedTokenHint(std::string_view text, std::size_t last,
+                                              const std::string& what, bool key) {
+  const std::size_t start = TokenStart(text, last);
+  const std::size_t before = PreviousByte(text, start);
+  const char c = text[last];
+  if ((c == '}' || c == ']') && before != std::string_view::npos && text[before] == ',') {
+    return HintAt(
+        text, before,
+        std::string("a comma after the last entry, before the closing ") + c + ": delete it");
+  }
+  if (Has(what, "expected ':'")) {
+    return HintAt(text, before == std::string_view::npos ? start : before + 1,
+                  "a colon is missing after the key: write \"Key\": value");
+  }
+  if ((Has(what, "while parsing object - ") && Has(what, "expected '}'")) ||
+      (Has(what, "while parsing array - ") && Has(what, "expected ']'"))) {
+    const std::size_t after = before == std::string_view::npos ? start : before + 1;
+    return HintAt(text, after,
+                  "a comma is missing between two entries: add one here, after the previous "
+                  "value");
+  }
+  if (key) {
+    return HintAt(text, start, "a key must be a text in double quotes, \"Key\": value");
+  }
+  return std::nullopt;
+}
+
+std::optional<SyntaxHint> ReaderErrorHint(std::string_view text, std::size_t error_at, int id,
+                                          const std::string& what) {
+  if (id == 406) {  // a number beyond the reader's range
+    std::size_t start = std::min(error_at, text.size());
+    while (start > 0 && IsNumberByte(text[start - 1])) --start;
+    std::size_t end = start;
+    while (end < text.size() && IsNumberByte(text[end])) ++end;
+    return HintAt(text, start,
+                  "the number " + Shown(text.substr(start, end - start)) +
+                      " is too large for the JSON reader (its largest is about 1.8e308), and far "
+                      "beyond what any setting holds: write the number you mean");
+  }
+  if (Has(what, "unexpected end of input")) {
+    return HintAt(text, text.size(),
+                  "the file ends before every { and [ is closed: a } or ] is missing at the end "
+                  "(or the file was cut short)");
+  }
+  if (error_at == 0) return std::nullopt;
+  const std::size_t last = std::min(error_at, text.size()) - 1;
+  if (std::optional<SyntaxHint> hint = StringFaultHint(text, last, what)) return hint;
   const bool key = Has(what, "while parsing object key");
-  if (Has(what, "invalid literal")) {
-    const std::size_t start = TokenStart(text, last);
-    const char c = text[start];
-    const std::string_view from = text.substr(start);
-    if (c == '/' || c == '#') {
-      const std::string_view mark = from.substr(0, from.size() > 1 && from[1] == '*' ? 2
-                                                   : c == '#'                        ? 1
-                                                                                     : 2);
-      return HintAt(text, start,
-                    "a comment (" + std::string(mark) + "...): JSON has no comments; delete it");
-    }
-    if (c == '\'') {
-      return HintAt(text, start,
-                    std::string(key ? "a key" : "a text") +
-                        " in single quotes: JSON takes double quotes, \"...\"");
-    }
-    if (from.substr(0, 3) == "\xE2\x80\x9C" || from.substr(0, 3) == "\xE2\x80\x9D" ||
-        from.substr(0, 3) == "\xE2\x80\x98" || from.substr(0, 3) == "\xE2\x80\x99") {
-      return HintAt(text, start,
-                    "a curly quote (" + std::string(from.substr(0, 3)) +
-                        ", as word processors and chat programs write them): JSON takes the "
-                        "straight double quote \"");
-    }
-    if (c == '\0') {
-      return HintAt(text, start,
-                    "a NUL byte (a character of code 0), as a file saved partly as UTF-16 has: "
-                    "save the file again as UTF-8");
-    }
-    if (IsWordByte(c) && !(c >= '0' && c <= '9')) return WordHint(text, start, key);
-    return std::nullopt;
-  }
-  if (Has(what, "unexpected")) {
-    const std::size_t start = TokenStart(text, last);
-    const std::size_t before = PreviousByte(text, start);
-    const char c = text[last];
-    if ((c == '}' || c == ']') && before != std::string_view::npos && text[before] == ',') {
-      return HintAt(
-          text, before,
-          std::string("a comma after the last entry, before the closing ") + c + ": delete it");
-    }
-    if (Has(what, "expected ':'")) {
-      return HintAt(text, before == std::string_view::npos ? start : before + 1,
-                    "a colon is missing after the key: write \"Key\": value");
-    }
-    if ((Has(what, "while parsing object - ") && Has(what, "expected '}'")) ||
-        (Has(what, "while parsing array - ") && Has(what, "expected ']'"))) {
-      const std::size_t after = before == std::string_view::npos ? start : before + 1;
-      return HintAt(text, after,
-                    "a comma is missing between two entries: add one here, after the previous "
-                    "value");
-    }
-    if (key) {
-      return HintAt(text, start, "a key must be a text in double quotes, \"Key\": value");
-    }
-  }
+  if (Has(what, "invalid literal")) return LiteralHint(text, last, key);
+  if (Has(what, "unexpected")) return UnexpectedTokenHint(text, last, what, key);
   return std::nullopt;
 }
 
