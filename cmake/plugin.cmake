@@ -24,8 +24,6 @@ set(TW_HOST_TYPE_SOURCES
   src/host/game_memory.cpp
   src/host/utf16.cpp)
 
-include(${PROJECT_SOURCE_DIR}/sim/platform/platform.cmake)
-
 # The simulated plugin host and game, one shared library, as the real host and game are to the
 # plugin: it exports the host's services, and the plugin imports them.
 add_library(tarnwick_host SHARED
