@@ -33,10 +33,10 @@ target_link_libraries(config_lint_tests PRIVATE tw_server tw_sim_process GTest::
   tw_warnings)
 tw_register_gtests(config_lint_tests)
 
-# The pieces of the report's HTML page, and text from any input as tarnwick-sim shows it, called
-# directly.
+# The pieces of the report's HTML page, the report's views of one in-memory report, and text from
+# any input as tarnwick-sim shows it, called directly.
 add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/shown_text_test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/report_views_test.cpp ${PROJECT_SOURCE_DIR}/tests/shown_text_test.cpp)
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)
 

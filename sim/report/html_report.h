@@ -4,23 +4,22 @@
 // per class with the blueprint paths, commands and replies, the named creatures, the timeline,
 // the logs and whether the plugin cleaned up at unload. It reads well from a 600 px window up:
 // the charts' text keeps the page's font size at any width, and paths wrap only after / or .
-// The page is drawn from the JSON report alone, so the two always agree. It leaves out
-// only what the real clock decides (the wall time, the logger's stamps), so two runs of a
-// scenario give the same page.
+// The page is drawn from the same report as the summary and the JSON report, so the three always
+// agree. It leaves out only what the real clock decides (the wall time, the logger's stamps), so
+// two runs of a scenario give the same page.
 //
 // Every text from the report is escaped; the page holds no script and loads nothing: a Content
 // Security Policy forbids both, so it opens from disk in any current browser without a network.
 #ifndef TARNWICK_SIM_REPORT_HTML_REPORT_H_
 #define TARNWICK_SIM_REPORT_HTML_REPORT_H_
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "sim/report/report.h"
 
 namespace sim::server {
 
-// `report` as ReportToJson makes it. Throws nlohmann::json::exception if a key it reads is
-// missing or of another type.
-std::string HtmlReport(const nlohmann::ordered_json& report);
+std::string HtmlReport(const Report& report);
 
 }  // namespace sim::server
 

@@ -7,9 +7,7 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -162,14 +160,62 @@ std::string ShortClass(const std::optional<std::string>& path);
 std::string DescribeCreature(const CreatureRecord& record);
 // "(1, 2.5, 0)": a place in the world, for people.
 std::string LocationText(const FVector& location);
+// A count of the report (how many of something) with thousands separators: "2,000"; and with
+// its noun: "1 line", "2,000 lines", "2 babies" (`plural` given).
+std::string NumberText(std::size_t count);
+std::string CountText(std::size_t count, const char* noun, const char* plural = nullptr);
+
+// What the report's views show of a run, worked out once from its records: the summary, the JSON
+// report and the page each only write it down.
 
 // Creatures per class, ordered by class path (creatures without a class first).
 std::vector<ClassCount> CountByClass(const Report& report);
 
-// The report as JSON (keys in a fixed order). Populated creatures appear in the totals only.
-nlohmann::ordered_json ReportToJson(const Report& report);
-// The summary for a person: what happened, when, and what it means.
-void PrintSummary(const Report& report, std::ostream& out);
+// What the creatures and matings of a run add up to.
+struct ReportTotals {
+  std::size_t spawned = 0, named = 0, populated = 0;
+  std::size_t alive = 0, alive_babies = 0, dead = 0, destroyed = 0;
+  std::size_t culled_destroyed = 0, culled_killed = 0;
+  std::size_t died_by_scenario = 0, destroyed_by_scenario = 0;
+  // Of the generated population (populate events), which the views count but do not list.
+  std::size_t populated_culled = 0, populated_alive = 0, populated_babies = 0;
+  std::size_t matings_proceeded = 0, matings_refused = 0;
+};
+ReportTotals TotalsOf(const Report& report);
+
+// A detail of why the plugin did not load, e.g. {"host", the loader's reason} or {"plugin log",
+// a line it wrote while it loaded}; the text points into the report.
+struct LoadDetail {
+  const char* label;
+  const std::string* text;
+};
+
+// Whether the plugin ran, and what an admin needs to know about it.
+struct PluginOutcome {
+  bool loaded = false;
+  // Loaded with a config.json it refuses: it runs, and each setting the problems name fails where
+  // it is read.
+  bool config_problems = false;
+  // Why it did not load, under Report::plugin_headline: the loader's reason, then what the plugin
+  // logged while it loaded. Empty when it loaded.
+  std::vector<LoadDetail> load_failure;
+};
+PluginOutcome PluginOutcomeOf(const Report& report);
+
+// A command given to the server, or a reply of the plugin, at a second of the run.
+struct Exchange {
+  std::int64_t at = 0;
+  const CommandRecord* command = nullptr;  // exactly one of the three is set
+  const ChatRecord* chat = nullptr;
+  const RconRecord* rcon = nullptr;
+};
+// The commands, chat replies and RCON replies of the run in the order of their seconds; within a
+// second, commands before chat before RCON replies, each in the order it came.
+std::vector<Exchange> ExchangesOf(const Report& report);
+
+// Whether the plugin cleaned up after itself at unload: it gave back all the game's memory it
+// used, misused none, and left nothing registered with the server.
+bool CleanAtUnload(const Report& report);
 
 }  // namespace sim::server
 

@@ -7,8 +7,28 @@
 namespace sim::server {
 
 CreatureKind KindOf(std::int32_t team, bool baby) {
-  if (team != kWildTeam) return CreatureKind::kTamed;
+  if (team != ::sim::kWildTeam) return CreatureKind::kTamed;
   return baby ? CreatureKind::kWildBaby : CreatureKind::kWildAdult;
+}
+
+const char* SeriesKey(Series series) {
+  switch (series) {
+    case Series::kWildBabies:
+      return "wild_babies";
+    case Series::kWildAdults:
+      return "wild_adults";
+    case Series::kTamed:
+      return "tamed";
+    case Series::kCullsDestroy:
+      return "destroy";
+    case Series::kCullsKill:
+      return "kill";
+    case Series::kMatingsProceeded:
+      return "proceeded";
+    case Series::kMatingsRefused:
+      return "refused";
+  }
+  return "";
 }
 
 std::int64_t ReportSeries::StepFor(std::int64_t until) {
@@ -56,24 +76,52 @@ void ReportSeries::EndOfSecond(std::int64_t at) {
   if ((at + 1) % step_ == 0 || at == until_) alive_at_end_[Bucket(at)] = alive_;
 }
 
-nlohmann::ordered_json ReportSeries::ToJson() const {
-  using nlohmann::ordered_json;
-  ordered_json ends = ordered_json::array();
-  ordered_json alive = {{"wild_babies", ordered_json::array()},
-                        {"wild_adults", ordered_json::array()},
-                        {"tamed", ordered_json::array()}};
+std::vector<std::int64_t> ReportSeries::BucketEnds() const {
+  std::vector<std::int64_t> ends;
   for (std::size_t i = 0; i < alive_at_end_.size(); ++i) {
     const bool last = i + 1 == alive_at_end_.size();
     ends.push_back(last ? until_ : static_cast<std::int64_t>(i + 1) * step_ - 1);
-    alive["wild_babies"].push_back(alive_at_end_[i][Index(CreatureKind::kWildBaby)]);
-    alive["wild_adults"].push_back(alive_at_end_[i][Index(CreatureKind::kWildAdult)]);
-    alive["tamed"].push_back(alive_at_end_[i][Index(CreatureKind::kTamed)]);
   }
+  return ends;
+}
+
+std::vector<std::int64_t> ReportSeries::Values(Series series) const {
+  const auto alive = [this](CreatureKind kind) {
+    std::vector<std::int64_t> values;
+    for (const auto& counts : alive_at_end_) values.push_back(counts[Index(kind)]);
+    return values;
+  };
+  switch (series) {
+    case Series::kWildBabies:
+      return alive(CreatureKind::kWildBaby);
+    case Series::kWildAdults:
+      return alive(CreatureKind::kWildAdult);
+    case Series::kTamed:
+      return alive(CreatureKind::kTamed);
+    case Series::kCullsDestroy:
+      return destroyed_;
+    case Series::kCullsKill:
+      return killed_;
+    case Series::kMatingsProceeded:
+      return proceeded_;
+    case Series::kMatingsRefused:
+      return refused_;
+  }
+  return {};
+}
+
+nlohmann::ordered_json ReportSeries::Group(std::initializer_list<Series> series) const {
+  nlohmann::ordered_json group = nlohmann::ordered_json::object();
+  for (const Series s : series) group[SeriesKey(s)] = Values(s);
+  return group;
+}
+
+nlohmann::ordered_json ReportSeries::ToJson() const {
   return {{"step_seconds", step_},
-          {"bucket_ends", ends},
-          {"alive", alive},
-          {"culls", {{"destroy", destroyed_}, {"kill", killed_}}},
-          {"matings", {{"proceeded", proceeded_}, {"refused", refused_}}}};
+          {"bucket_ends", BucketEnds()},
+          {"alive", Group({Series::kWildBabies, Series::kWildAdults, Series::kTamed})},
+          {"culls", Group({Series::kCullsDestroy, Series::kCullsKill})},
+          {"matings", Group({Series::kMatingsProceeded, Series::kMatingsRefused})}};
 }
 
 }  // namespace sim::server

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -21,6 +22,19 @@ namespace sim::server {
 // What a living creature counts as: wild (the cull team) baby or adult, or tamed (any other team).
 enum class CreatureKind { kWildBaby, kWildAdult, kTamed };
 CreatureKind KindOf(std::int32_t team, bool baby);
+
+// The series a run keeps: the creatures alive by kind, the culls by how, the matings by result.
+enum class Series {
+  kWildBabies,
+  kWildAdults,
+  kTamed,
+  kCullsDestroy,
+  kCullsKill,
+  kMatingsProceeded,
+  kMatingsRefused
+};
+// Its name in the report, within its group: "wild_babies", "destroy", "proceeded", ...
+const char* SeriesKey(Series series);
 
 class ReportSeries {
  public:
@@ -48,15 +62,22 @@ class ReportSeries {
   // Called after each simulated second: the last second of a bucket records who is alive.
   void EndOfSecond(std::int64_t at);
 
+  // The length of a bucket in seconds.
+  std::int64_t step() const { return step_; }
+  // The last second of each bucket, in order; the last one's is `until`.
+  std::vector<std::int64_t> BucketEnds() const;
+  // One value a bucket: for the creatures alive, counted at the end of the bucket's last second;
+  // for culls and matings, counted over the bucket.
+  std::vector<std::int64_t> Values(Series series) const;
+
   // {step_seconds, bucket_ends, alive: {wild_babies, wild_adults, tamed}, culls: {destroy, kill},
-  // matings: {proceeded, refused}}: bucket_ends[i] is the last second of bucket i (the last one's
-  // is `until`); alive values are counted at that second's end, culls and matings over the
-  // bucket.
+  // matings: {proceeded, refused}}, each series as Values gives it.
   nlohmann::ordered_json ToJson() const;
 
  private:
   static std::size_t Index(CreatureKind kind) { return static_cast<std::size_t>(kind); }
   std::size_t Bucket(std::int64_t at) const;
+  nlohmann::ordered_json Group(std::initializer_list<Series> series) const;
 
   std::int64_t until_ = 0;
   std::int64_t step_ = 60;

@@ -10,6 +10,8 @@
 
 #include "sim/report/html_report.h"
 #include "sim/report/report.h"
+#include "sim/report/report_json.h"
+#include "sim/report/report_summary.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_runner.h"
 #include "sim/text/input_file.h"
@@ -96,15 +98,16 @@ int RunCommand(const RunArguments& arguments) {
   bool written = true;
   if (arguments.report || arguments.html) {
     // Text the run met that is not UTF-8 (a config file in another encoding) gets U+FFFD in place
-    // of the bytes that are not, once, for the report and the page alike; the rest is not lost.
-    const nlohmann::ordered_json json = WithValidUtf8(ReportToJson(report));
+    // of the bytes that are not, as the page shows it; the rest is not lost.
     if (arguments.report) {
       const std::string text =
-          json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+          WithValidUtf8(ReportToJson(report))
+              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+          "\n";
       written = WriteOutput(*arguments.report, text, "report") && written;
     }
     if (arguments.html)
-      written = WriteOutput(*arguments.html, HtmlReport(json), "HTML page") && written;
+      written = WriteOutput(*arguments.html, HtmlReport(report), "HTML page") && written;
   }
   written = StandardOutputWritten("the summary") && written;
   if (!written) return 1;

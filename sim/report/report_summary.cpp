@@ -1,0 +1,235 @@
+#include "sim/report/report_summary.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "sim/text/number_text.h"
+
+namespace sim::server {
+
+namespace {
+
+// "[ 1,234 s]": a second of the run at the start of a line.
+std::string Seconds(std::int64_t at) { return fmt::format("[{:>6} s]", WithThousands(at)); }
+
+// `text` and spaces up to `width` bytes, so that the columns after it line up.
+std::string Padded(std::string_view text, std::size_t width) {
+  return std::string(text) + std::string(width - std::min(width, text.size()), ' ');
+}
+
+// A multi-line log message, its later lines indented under the first.
+std::string Indented(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += std::string(13, ' ');
+  }
+  return out;
+}
+
+// Each line of `text`, without its line end; a line end at the very end starts no line.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    visit(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string FateText(const CreatureRecord& r) {
+  const std::string at = WithThousands(r.fate_at);
+  switch (r.fate) {
+    case Fate::kAlive:
+      return "alive at the end";
+    case Fate::kCulledDestroyed:
+      return fmt::format("culled by Tarnwick at {} s (removed from the world)", at);
+    case Fate::kCulledKilled:
+      return fmt::format("culled by Tarnwick at {} s (killed, body left)", at);
+    case Fate::kDied:
+      return fmt::format("died at {} s (scenario)", at);
+    case Fate::kDestroyed:
+      return fmt::format("removed at {} s (scenario)", at);
+  }
+  return "";
+}
+
+void PrintRun(const Report& report, std::ostream& out) {
+  fmt::print(out, "== Tarnwick simulated server: {} ==\n", report.scenario);
+  if (!report.description.empty()) fmt::print(out, "{}\n", report.description);
+  fmt::print(out, "Server folder: {}{}\n", report.server_dir,
+             report.server_dir_removed ? " (temporary, removed afterwards)" : "");
+  fmt::print(out, "Simulated {} s from {}, host timer every {} s ({})\n",
+             WithThousands(report.until), CalendarText(report.start_time),
+             WithThousands(report.timer_period), CountText(report.ticks, "tick"));
+}
+
+void PrintPlugin(const Report& report, std::ostream& out) {
+  const PluginOutcome plugin = PluginOutcomeOf(report);
+  if (plugin.loaded) {
+    fmt::print(out, "Plugin: loaded{}\n",
+               report.unloaded_at
+                   ? fmt::format(" and unloaded at {} s", WithThousands(*report.unloaded_at))
+                   : "");
+    if (plugin.config_problems) {
+      out << "  with config problems: each setting they name fails where it is read (see Config "
+             "files below)\n";
+    }
+    return;
+  }
+  fmt::print(out, "The plugin did not load: {}\n", report.plugin_headline);
+  for (const LoadDetail& detail : plugin.load_failure) {
+    fmt::print(out, "  {}: {}\n", detail.label, *detail.text);
+  }
+  out << "  (nothing below was culled or gated by Tarnwick)\n";
+}
+
+void PrintConfigs(const Report& report, std::ostream& out) {
+  if (report.configs.empty()) return;
+  out << "\nConfig files (config.json at start, after each change and at each \"tw.reload\", "
+         "which puts an accepted file in force)\n";
+  for (const ConfigRecord& config : report.configs) {
+    fmt::print(out, "  {} {}\n", Seconds(config.at), config.origin);
+    if (config.text) {
+      ForEachLine(*config.text,
+                  [&out](std::string_view line) { fmt::print(out, "      | {}\n", line); });
+    }
+    PrintConfigCheck(config.check, out, "      ");
+  }
+}
+
+void PrintTimeline(const Report& report, std::ostream& out) {
+  out << "\nWhat happened\n";
+  for (const TimelineEntry& e : report.timeline) {
+    fmt::print(out, "  {} {}\n", Seconds(e.at), e.text);
+  }
+}
+
+void PrintCreatures(const Report& report, const ReportTotals& totals, std::ostream& out) {
+  if (totals.named > 0) {
+    out << "\nCreatures\n";
+    std::size_t width = 4;
+    for (const CreatureRecord& r : report.creatures) {
+      if (!r.populated) width = std::max(width, r.name.size());
+    }
+    for (const CreatureRecord& r : report.creatures) {
+      if (r.populated) continue;
+      fmt::print(out, "  {}  {} {}  ({})\n", Padded(r.name, width), Padded(FateState(r.fate), 9),
+                 FateText(r), DescribeCreature(r));
+    }
+  }
+  if (totals.populated > 0) {
+    fmt::print(out, "\nGenerated population: {} ({}); {} culled by Tarnwick, {} alive at the end\n",
+               CountText(totals.populated, "creature"),
+               CountText(totals.populated_babies, "baby", "babies"),
+               NumberText(totals.populated_culled), NumberText(totals.populated_alive));
+  }
+}
+
+void PrintClasses(const Report& report, std::ostream& out) {
+  const std::vector<ClassCount> counts = CountByClass(report);
+  if (counts.empty()) return;
+  out << "\nCreatures per class (to spare a class, an IgnoreDinos entry must hold the path shown "
+         "under it, exactly)\n";
+  std::size_t width = 0;
+  for (const ClassCount& c : counts) {
+    width = std::max(width, ShortClass(c.record->class_path).size());
+  }
+  for (const ClassCount& c : counts) {
+    fmt::print(
+        out,
+        "  {}  spawned {}, culled {} (destroy {}, kill {}), spared {}, alive at the end "
+        "{}\n  {}  {}\n",
+        Padded(ShortClass(c.record->class_path), width), NumberText(c.spawned),
+        NumberText(c.culled_destroyed + c.culled_killed), NumberText(c.culled_destroyed),
+        NumberText(c.culled_killed), NumberText(c.spared), NumberText(c.alive), Padded("", width),
+        c.record->class_path ? c.record->blueprint : "(no class: the plugin builds an empty path)");
+  }
+}
+
+void PrintMatings(const Report& report, std::ostream& out) {
+  if (report.matings.empty()) return;
+  out << "\nMatings\n";
+  for (const MatingRecord& m : report.matings) {
+    fmt::print(out, "  {} {} + {}: {}\n", Seconds(m.at), m.creature.empty() ? "(none)" : m.creature,
+               m.mate.empty() ? "(none)" : m.mate,
+               m.proceeded ? "proceeded" : "REFUSED by Tarnwick (too many eggs nearby)");
+  }
+}
+
+// The plugin's replies, chat and RCON, in the order of the run (the commands are in the
+// timeline).
+void PrintReplies(const Report& report, std::ostream& out) {
+  if (report.chat.empty() && report.rcon_replies.empty()) return;
+  out << "\nReplies\n";
+  for (const Exchange& e : ExchangesOf(report)) {
+    if (e.chat) {
+      fmt::print(out, "  {} chat to {} ({}): {}\n", Seconds(e.at), e.chat->player,
+                 ColorName(e.chat->color), e.chat->text);
+    } else if (e.rcon) {
+      fmt::print(out, "  {} RCON reply to request {}: {}\n", Seconds(e.at), e.rcon->id,
+                 e.rcon->body);
+    }
+  }
+}
+
+void PrintLog(const char* heading, const std::vector<LogRecord>& lines, std::ostream& out) {
+  fmt::print(out, "\n{} ({})\n", heading, CountText(lines.size(), "line"));
+  for (const LogRecord& line : lines) {
+    fmt::print(out, "  {} {}\n", Seconds(line.at), Indented(line.written));
+  }
+}
+
+// Whether the plugin cleaned up after itself, in an admin's words; the game allocator's account
+// is for developers.
+void PrintCleanUp(const Report& report, std::ostream& out) {
+  out << "\nClean-up at unload: "
+      << (CleanAtUnload(report)
+              ? "clean (the plugin gave back all the game's memory it used, misused none, and "
+                "left nothing registered with the server)\n"
+              : "NOT CLEAN (on a live server this is lost memory or a crash waiting to happen)\n");
+  for (const auto& line : report.leftovers) fmt::print(out, "  left behind at unload: {}\n", line);
+  fmt::print(out, "  for developers: the game allocator after unload: {} ({}), {}, {}\n",
+             CountText(report.live_blocks, "live block"), CountText(report.live_bytes, "byte"),
+             CountText(report.allocator_misuse.size(), "misuse"),
+             CountText(report.member_misuse.size(), "game member misuse"));
+  for (const auto& line : report.allocator_misuse) fmt::print(out, "  misuse: {}\n", line);
+  for (const auto& line : report.member_misuse) {
+    fmt::print(out, "  game member misuse: {}\n", line);
+  }
+}
+
+void PrintTotals(const Report& report, const ReportTotals& t, std::ostream& out) {
+  fmt::print(out,
+             "\nTotals: {} spawned; {} culled by destroy, {} culled by kill; {} gone by the "
+             "scenario; {} alive ({}); matings {} proceeded, {} refused\n",
+             CountText(t.spawned, "creature"), NumberText(t.culled_destroyed),
+             NumberText(t.culled_killed), NumberText(t.died_by_scenario + t.destroyed_by_scenario),
+             NumberText(t.alive), CountText(t.alive_babies, "baby", "babies"),
+             NumberText(t.matings_proceeded), NumberText(t.matings_refused));
+  fmt::print(out, "Wall time: {:.3f} s\n", report.wall_seconds);
+}
+
+}  // namespace
+
+void PrintSummary(const Report& report, std::ostream& out) {
+  const ReportTotals totals = TotalsOf(report);
+  PrintRun(report, out);
+  PrintPlugin(report, out);
+  PrintConfigs(report, out);
+  PrintTimeline(report, out);
+  PrintCreatures(report, totals, out);
+  PrintClasses(report, out);
+  PrintMatings(report, out);
+  PrintReplies(report, out);
+  PrintLog("Plugin log", report.log, out);
+  if (!report.host_log.empty()) PrintLog("Host log", report.host_log, out);
+  PrintCleanUp(report, out);
+  PrintTotals(report, totals, out);
+}
+
+}  // namespace sim::server

@@ -1,0 +1,15 @@
+// The summary of a run for a person, printed by `run`: what happened, when, and what it means.
+#ifndef TARNWICK_SIM_REPORT_REPORT_SUMMARY_H_
+#define TARNWICK_SIM_REPORT_REPORT_SUMMARY_H_
+
+#include <ostream>
+
+#include "sim/report/report.h"
+
+namespace sim::server {
+
+void PrintSummary(const Report& report, std::ostream& out);
+
+}  // namespace sim::server
+
+#endif  // TARNWICK_SIM_REPORT_REPORT_SUMMARY_H_
