@@ -1,8 +1,13 @@
 #include "sim/report/svg_chart.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "sim/report/html_text.h"
 
@@ -48,9 +53,9 @@ constexpr const char* kChartStyle = R"(
 std::string Px(double value) {
   const long long tenths = std::llround(value * 10);
   const long long whole = tenths / 10, tenth = tenths % 10;
-  std::string text = (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
-  if (tenth != 0) text += "." + std::to_string(tenth < 0 ? -tenth : tenth);
-  return text;
+  const char* sign = tenths < 0 && whole == 0 ? "-" : "";
+  if (tenth == 0) return fmt::format("{}{}", sign, whole);
+  return fmt::format("{}{}.{}", sign, whole, tenth < 0 ? -tenth : tenth);
 }
 
 std::int64_t ValueAt(const ChartSeries& series, std::size_t i) {
@@ -93,14 +98,14 @@ class Plot {
   }
 
   std::string Html() {
-    out_ << "<div class=\"chart\" id=\"" << EscapeHtml(chart_.id) << "\">\n";
+    Put("<div class=\"chart\" id=\"{}\">\n", EscapeHtml(chart_.id));
     Legend();
-    out_ << "<div class=\"frame\">\n<div class=\"value-title axis-title\">"
-         << EscapeHtml(chart_.value_unit) << "</div>\n";
+    Put("<div class=\"frame\">\n<div class=\"value-title axis-title\">{}</div>\n",
+        EscapeHtml(chart_.value_unit));
     ValueAxis();
-    out_ << "<div class=\"plot\">\n<svg viewBox=\"0 0 " << kPlotWidth << " " << kPlotHeight
-         << "\" preserveAspectRatio=\"none\" role=\"img\" aria-label=\"" << EscapeHtml(chart_.title)
-         << "\">\n";
+    Put("<div class=\"plot\">\n<svg viewBox=\"0 0 {} {}\" preserveAspectRatio=\"none\" "
+        "role=\"img\" aria-label=\"{}\">\n",
+        kPlotWidth, kPlotHeight, EscapeHtml(chart_.title));
     Grid();
     if (chart_.kind == Chart::Kind::kLines) {
       Lines();
@@ -108,17 +113,22 @@ class Plot {
       Bars();
     }
     HoverAreas();
-    out_ << "</svg>\n";
+    out_ += "</svg>\n";
     if (max_ == 0 && !chart_.empty_text.empty()) {
-      out_ << "<p class=\"empty\">" << EscapeHtml(chart_.empty_text) << "</p>\n";
+      Put("<p class=\"empty\">{}</p>\n", EscapeHtml(chart_.empty_text));
     }
-    out_ << "</div>\n";
+    out_ += "</div>\n";
     TimeAxis();
-    out_ << "</div>\n</div>\n";
-    return out_.str();
+    out_ += "</div>\n</div>\n";
+    return std::move(out_);
   }
 
  private:
+  template <typename... Args>
+  void Put(fmt::format_string<Args...> format, Args&&... args) {
+    fmt::format_to(std::back_inserter(out_), format, std::forward<Args>(args)...);
+  }
+
   double X(std::int64_t second) const {
     return static_cast<double>(second) / static_cast<double>(span_) * kPlotWidth;
   }
@@ -136,15 +146,15 @@ class Plot {
 
   void Legend() {
     const bool lines = chart_.kind == Chart::Kind::kLines;
-    out_ << "<ul class=\"legend\">\n";
+    out_ += "<ul class=\"legend\">\n";
     for (const ChartSeries& s : chart_.series) {
       const std::int64_t shown = lines ? (s.values.empty() ? 0 : s.values.back()) : Sum(s.values);
-      out_ << "<li data-series=\"" << EscapeHtml(s.key)
-           << "\"><span class=\"swatch\" style=\"background:" << EscapeHtml(s.colour)
-           << "\"></span>" << EscapeHtml(s.label) << " (" << WithThousands(shown)
-           << (lines ? " at the end)" : " in all)") << "</li>\n";
+      Put("<li data-series=\"{}\"><span class=\"swatch\" style=\"background:{}\"></span>{} ({}{})"
+          "</li>\n",
+          EscapeHtml(s.key), EscapeHtml(s.colour), EscapeHtml(s.label), WithThousands(shown),
+          lines ? " at the end" : " in all");
     }
-    out_ << "</ul>\n";
+    out_ += "</ul>\n";
   }
 
   void ValueAxis() {
@@ -152,92 +162,98 @@ class Plot {
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
       widest = std::max(widest, WithThousands(v).size());
     }
-    out_ << "<div class=\"value-axis\" style=\"width:calc(" << widest << "ch + 10px)\">";
+    Put("<div class=\"value-axis\" style=\"width:calc({}ch + 10px)\">", widest);
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
-      out_ << "<span style=\"top:" << Px(Y(v)) << "px\">" << WithThousands(v) << "</span>";
+      Put("<span style=\"top:{}px\">{}</span>", Px(Y(v)), WithThousands(v));
     }
-    out_ << "</div>\n";
+    out_ += "</div>\n";
   }
 
   void Grid() {
-    out_ << "<line x1=\"0\" x2=\"0\" y1=\"0\" y2=\"" << kPlotHeight << "\" stroke=\"#444\""
-         << kFixedStroke << "/>\n";
+    Put("<line x1=\"0\" x2=\"0\" y1=\"0\" y2=\"{}\" stroke=\"#444\"{}/>\n", kPlotHeight,
+        kFixedStroke);
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
       const std::string y = Px(Y(v));
-      out_ << "<line class=\"grid\" data-value=\"" << v << "\" x1=\"0\" x2=\"" << kPlotWidth
-           << "\" y1=\"" << y << "\" y2=\"" << y << "\" stroke=\"" << (v == 0 ? "#444" : "#ddd")
-           << "\"" << kFixedStroke << "/>\n";
+      Put("<line class=\"grid\" data-value=\"{}\" x1=\"0\" x2=\"{}\" y1=\"{}\" y2=\"{}\" "
+          "stroke=\"{}\"{}/>\n",
+          v, kPlotWidth, y, y, v == 0 ? "#444" : "#ddd", kFixedStroke);
     }
   }
 
   void TimeAxis() {
     const bool minutes = span_ <= 7200;
     const std::int64_t step = TimeTickStep(span_);
-    out_ << "<div class=\"time-axis\">";
+    out_ += "<div class=\"time-axis\">";
     for (std::int64_t t = 0; t <= span_; t += step) {
-      out_ << "<span style=\"left:" << Px(X(t) * 100 / kPlotWidth) << "%\">"
-           << (minutes ? std::to_string(t / 60) : RunTime(t)) << "</span>";
+      Put("<span style=\"left:{}%\">{}</span>", Px(X(t) * 100 / kPlotWidth),
+          minutes ? std::to_string(t / 60) : RunTime(t));
     }
-    out_ << "</div>\n<div class=\"axis-title\">simulated time ("
-         << (minutes ? "minutes" : "hours:minutes") << ")</div>\n";
+    Put("</div>\n<div class=\"axis-title\">simulated time ({})</div>\n",
+        minutes ? "minutes" : "hours:minutes");
+  }
+
+  // "x,y" of each bucket's value at the bucket's end.
+  std::vector<std::string> Points(const ChartSeries& s) const {
+    std::vector<std::string> points;
+    for (std::size_t i = 0; i < buckets_; ++i) {
+      points.push_back(fmt::format("{},{}", Px(X(BucketEnd(i))), Px(Y(ValueAt(s, i)))));
+    }
+    return points;
   }
 
   void Lines() {
     for (const ChartSeries& s : chart_.series) {
       const std::string colour = EscapeHtml(s.colour);
-      out_ << "<g class=\"series\" data-series=\"" << EscapeHtml(s.key) << "\">";
-      out_ << "<polyline fill=\"none\" stroke=\"" << colour
-           << "\" stroke-width=\"2\" stroke-linejoin=\"round\"" << kFixedStroke << " points=\"";
-      for (std::size_t i = 0; i < buckets_; ++i) {
-        out_ << (i ? " " : "") << Px(X(BucketEnd(i))) << "," << Px(Y(ValueAt(s, i)));
-      }
-      out_ << "\"/>";
+      const std::vector<std::string> points = Points(s);
+      Put("<g class=\"series\" data-series=\"{}\"><polyline fill=\"none\" stroke=\"{}\" "
+          "stroke-width=\"2\" stroke-linejoin=\"round\"{} points=\"{}\"/>",
+          EscapeHtml(s.key), colour, kFixedStroke, fmt::join(points, " "));
       if (buckets_ <= kMarkersUpTo) {
         // A dot at each value: a round cap on a stroke of no length.
-        out_ << "<path class=\"markers\" fill=\"none\" stroke=\"" << colour
-             << "\" stroke-width=\"6\" stroke-linecap=\"round\"" << kFixedStroke << " d=\"";
-        for (std::size_t i = 0; i < buckets_; ++i) {
-          out_ << "M" << Px(X(BucketEnd(i))) << "," << Px(Y(ValueAt(s, i))) << "h0";
-        }
-        out_ << "\"/>";
+        Put("<path class=\"markers\" fill=\"none\" stroke=\"{}\" stroke-width=\"6\" "
+            "stroke-linecap=\"round\"{} d=\"{}\"/>",
+            colour, kFixedStroke,
+            points.empty() ? "" : fmt::format("M{}h0", fmt::join(points, "h0M")));
       }
-      out_ << "</g>\n";
+      out_ += "</g>\n";
     }
   }
 
   void Bars() {
     std::vector<std::int64_t> base(buckets_, 0);
     for (const ChartSeries& s : chart_.series) {
-      out_ << "<path class=\"series\" data-series=\"" << EscapeHtml(s.key) << "\" fill=\""
-           << EscapeHtml(s.colour) << "\" d=\"";
+      Put("<path class=\"series\" data-series=\"{}\" fill=\"{}\" d=\"", EscapeHtml(s.key),
+          EscapeHtml(s.colour));
       for (std::size_t i = 0; i < buckets_; ++i) {
         const std::int64_t v = ValueAt(s, i);
         if (v <= 0) continue;
         const double left = X(BucketStart(i)), right = X(BucketEnd(i));
         const double gap = right - left >= 6 ? (right - left) * 0.15 : 0;
-        out_ << "M" << Px(left + gap / 2) << "," << Px(Y(base[i])) << "V" << Px(Y(base[i] + v))
-             << "H" << Px(right - gap / 2) << "V" << Px(Y(base[i])) << "Z";
+        Put("M{},{}V{}H{}V{}Z", Px(left + gap / 2), Px(Y(base[i])), Px(Y(base[i] + v)),
+            Px(right - gap / 2), Px(Y(base[i])));
         base[i] += v;
       }
-      out_ << "\"/>\n";
+      out_ += "\"/>\n";
     }
   }
 
   // Over each bucket, a transparent area whose tooltip gives the bucket's span and its values.
   void HoverAreas() {
-    out_ << "<g class=\"hover\" fill=\"transparent\">\n";
+    out_ += "<g class=\"hover\" fill=\"transparent\">\n";
     for (std::size_t i = 0; i < buckets_; ++i) {
-      std::string text = Moment(BucketStart(i)) + " to " + Moment(BucketEnd(i));
-      if (chart_.kind == Chart::Kind::kLines) text += ", at its end";
+      std::vector<std::string> values;
       for (const ChartSeries& s : chart_.series) {
-        text += (&s == &chart_.series.front() ? ": " : ", ") + s.label + " " +
-                WithThousands(ValueAt(s, i));
+        values.push_back(fmt::format("{} {}", s.label, WithThousands(ValueAt(s, i))));
       }
-      out_ << "<rect x=\"" << Px(X(BucketStart(i))) << "\" y=\"0\" width=\""
-           << Px(X(BucketEnd(i)) - X(BucketStart(i))) << "\" height=\"" << kPlotHeight
-           << "\"><title>" << EscapeHtml(text) << "</title></rect>\n";
+      const std::string text =
+          fmt::format("{} to {}{}{}{}", Moment(BucketStart(i)), Moment(BucketEnd(i)),
+                      chart_.kind == Chart::Kind::kLines ? ", at its end" : "",
+                      values.empty() ? "" : ": ", fmt::join(values, ", "));
+      Put("<rect x=\"{}\" y=\"0\" width=\"{}\" height=\"{}\"><title>{}</title></rect>\n",
+          Px(X(BucketStart(i))), Px(X(BucketEnd(i)) - X(BucketStart(i))), kPlotHeight,
+          EscapeHtml(text));
     }
-    out_ << "</g>\n";
+    out_ += "</g>\n";
   }
 
   const Chart& chart_;
@@ -245,7 +261,7 @@ class Plot {
   std::int64_t span_ = 1;  // seconds across the plot: from 0 to the run's end
   std::int64_t max_ = 0;
   ValueTicks ticks_;
-  std::ostringstream out_;
+  std::string out_;
 };
 
 }  // namespace
