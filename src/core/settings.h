@@ -74,15 +74,20 @@ constexpr bool Same(const char* a, const char* b) {
 // name of a group, and lists of strings stand at the top level (where StringListContains reads
 // them).
 constexpr bool Declared() {
+  // Settings are told apart by their place in the list: comparing the addresses of two objects
+  // is not a constant expression everywhere (not under AddressSanitizer).
   bool sound = true;
-  ForEachSetting([&sound](const auto& a) {
+  int place_a = 0;
+  ForEachSetting([&sound, &place_a](const auto& a) {
     using A = std::remove_cvref_t<decltype(a)>;
     if (std::is_same_v<A, Setting<StringList>> && a.group) sound = false;
-    ForEachSetting([&sound, &a](const auto& b) {
-      if (static_cast<const void*>(&a) == static_cast<const void*>(&b)) return;
+    int place_b = 0;
+    ForEachSetting([&sound, &a, place_a, &place_b](const auto& b) {
+      if (place_b++ == place_a) return;
       if (Same(a.group, b.group) && Same(a.key, b.key)) sound = false;
       if (!a.group && b.group && Same(a.key, b.group)) sound = false;
     });
+    ++place_a;
   });
   return sound;
 }
