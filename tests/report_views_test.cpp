@@ -81,24 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnloadCase{"Clean", [](Report&) {}, nullptr},
         UnloadCase{"MemoryKept",
                    [](Report& r) {
-                     r.live_blocks = 2;
-                     r.live_bytes = 48;
+                     r.audit.live_blocks = 2;
+                     r.audit.live_bytes = 48;
                    },
                    "2 blocks of the game&#39;s memory (48 bytes) never given back"},
-        UnloadCase{"MemoryMisused", [](Report& r) { r.allocator_misuse = {"double free"}; },
+        UnloadCase{"MemoryMisused", [](Report& r) { r.audit.allocator_misuse = {"double free"}; },
                    "1 wrong use of the game&#39;s memory (freed twice, or not the game&#39;s)"},
         UnloadCase{"MemberMisused",
                    [](Report& r) {
-                     r.member_misuse = {"a", "b"};
+                     r.audit.member_misuse = {"a", "b"};
                    },
                    "2 calls into the game on a creature or item already gone"},
-        UnloadCase{"LeftRegistered", [](Report& r) { r.leftovers = {"console command tw.reload"}; },
+        UnloadCase{"LeftRegistered",
+                   [](Report& r) { r.audit.leftovers = {"console command tw.reload"}; },
                    "1 registration left with the server (see the top of the page)"},
         UnloadCase{"Several",
                    [](Report& r) {
-                     r.live_blocks = 1;
-                     r.live_bytes = 8;
-                     r.leftovers = {"x"};
+                     r.audit.live_blocks = 1;
+                     r.audit.live_bytes = 8;
+                     r.audit.leftovers = {"x"};
                    },
                    "1 block of the game&#39;s memory (8 bytes) never given back; 1 registration "
                    "left with the server (see the top of the page)"}),

@@ -57,6 +57,8 @@ void Game::DeleteAll() {
   for (UObject* object : owned_) delete object;
   owned_.clear();
   pending_kill_.clear();
+  bodies_.clear();
+  seconds_played_ = 0;
   table_.Clear();
   creature_grid_.Clear();
   item_grid_.Clear();
@@ -161,7 +163,19 @@ void Game::Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
       Slot(tarnwick::game::kDoMate.name)->current)(dino, mate);
 }
 
-void Game::Kill(APrimalDinoCharacter* dino) { dino->dead = true; }
+void Game::Kill(APrimalDinoCharacter* dino) {
+  if (dino->dead) return;
+  dino->dead = true;
+  bodies_.push_back({WeakOf(dino), seconds_played_});
+}
+
+void Game::DecayBodies() {
+  ++seconds_played_;
+  while (!bodies_.empty() && seconds_played_ - bodies_.front().died > kBodyDecaySeconds) {
+    if (UObject* body = Resolve(bodies_.front().weak)) DestroyActor(static_cast<AActor*>(body));
+    bodies_.pop_front();
+  }
+}
 
 void Game::DestroyActor(AActor* actor) {
   if (!IsLive(actor)) return;

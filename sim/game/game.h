@@ -5,6 +5,7 @@
 #define TARNWICK_SIM_GAME_GAME_H_
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,6 +95,7 @@ class ARK_API Game {
   // The game's own behaviour, as if from gameplay.
   void BeginPlay(APrimalDinoCharacter* dino);                         // through the hook slot
   void Mate(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate);  // through the hook slot
+  // The creature dies; its body stays in the world kBodyDecaySeconds (see DecayBodies).
   void Kill(APrimalDinoCharacter* dino);
   void DestroyActor(AActor* actor);  // leaves the world now, memory at CollectGarbage
   void SetLocation(AActor* actor, FVector location);
@@ -101,6 +103,12 @@ class ARK_API Game {
   void RemoveRootComponent(APrimalDinoCharacter* dino);
   // Frees destroyed objects. Raw pointers to them are invalid afterwards.
   void CollectGarbage();
+  // A body lies this many seconds of play after the second of the death, then decays.
+  static constexpr std::int64_t kBodyDecaySeconds = 300;
+  // The end of one second of play: the bodies of the creatures that died kBodyDecaySeconds
+  // seconds before this one leave the world like destroyed actors, their memory freed at the
+  // next CollectGarbage. A body destroyed before its time is skipped.
+  void DecayBodies();
 
   // State of a creature whose memory has not been collected: "alive", "dead" or "destroyed".
   static const char* StateOf(const APrimalDinoCharacter* dino);
@@ -127,7 +135,8 @@ class ARK_API Game {
   std::vector<RconReply> TakeRconReplies();
   std::uint64_t queries() const { return queries_; }
 
-  std::size_t creature_count() const { return creatures_; }
+  std::size_t creature_count() const { return creatures_; }      // in the world, alive or dead
+  std::size_t bodies_waiting() const { return bodies_.size(); }  // dead, not decayed yet
   // Every game object, live or waiting for CollectGarbage (classes and the world included).
   std::size_t object_count() const { return owned_.size(); }
   std::size_t actor_count() const { return creature_grid_.size() + item_grid_.size(); }
@@ -159,6 +168,13 @@ class ARK_API Game {
   std::vector<AActor*> query_scratch_;  // reused by every range query
   std::unordered_set<UObject*> owned_;  // every object, live or pending kill
   std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
+  // The bodies of the dead in the order they died, each with the second of its death.
+  struct Body {
+    FWeakObjectPtr weak;
+    std::int64_t died;
+  };
+  std::deque<Body> bodies_;
+  std::int64_t seconds_played_ = 0;  // DecayBodies calls since Reset
   std::map<std::u16string, UClass*> classes_;
   UClass* dropped_item_class_ = nullptr;
   UClass* dino_base_class_ = nullptr;

@@ -101,21 +101,21 @@ std::pair<std::string, const std::string*> ExchangeText(const Exchange& e) {
 // What an unclean unload holds against the plugin, in an admin's words.
 std::vector<std::string> UnloadFaults(const Report& r) {
   std::vector<std::string> faults;
-  if (r.live_blocks != 0) {
+  if (r.audit.live_blocks != 0) {
     faults.push_back(fmt::format("{} of the game's memory ({}) never given back",
-                                 CountText(r.live_blocks, "block"),
-                                 CountText(r.live_bytes, "byte")));
+                                 CountText(r.audit.live_blocks, "block"),
+                                 CountText(r.audit.live_bytes, "byte")));
   }
-  if (!r.allocator_misuse.empty()) {
-    faults.push_back(CountText(r.allocator_misuse.size(), "wrong use") +
+  if (!r.audit.allocator_misuse.empty()) {
+    faults.push_back(CountText(r.audit.allocator_misuse.size(), "wrong use") +
                      " of the game's memory (freed twice, or not the game's)");
   }
-  if (!r.member_misuse.empty()) {
-    faults.push_back(CountText(r.member_misuse.size(), "call") +
+  if (!r.audit.member_misuse.empty()) {
+    faults.push_back(CountText(r.audit.member_misuse.size(), "call") +
                      " into the game on a creature or item already gone");
   }
-  if (!r.leftovers.empty()) {
-    faults.push_back(CountText(r.leftovers.size(), "registration") +
+  if (!r.audit.leftovers.empty()) {
+    faults.push_back(CountText(r.audit.leftovers.size(), "registration") +
                      " left with the server (see the top of the page)");
   }
   return faults;
@@ -187,7 +187,7 @@ class Page {
       }
       out_ += "<br>Nothing below was culled or gated by Tarnwick.";
     }
-    for (const std::string& line : r_.leftovers) {
+    for (const std::string& line : r_.audit.leftovers) {
       Put("<br>Left behind at unload: <span class=\"text\">{}</span>",
           EscapeHtmlWrappingPaths(line));
     }
@@ -401,7 +401,7 @@ class Page {
   // Whether the plugin cleaned up after itself: in an admin's words, then the game allocator's
   // account for developers.
   void CleanUp() {
-    const bool clean = CleanAtUnload(r_);
+    const bool clean = r_.audit.clean();
     Put("<h2>Clean-up at unload</h2>\n<p id=\"cleanup\" class=\"status {}\">",
         clean ? "ok" : "bad");
     if (clean) {
@@ -417,11 +417,11 @@ class Page {
     }
     Put("</p>\n<h3>For developers</h3>\n<p id=\"allocator\" class=\"note\">The game allocator "
         "after unload: {} ({}), {}, {}.</p>\n",
-        CountText(r_.live_blocks, "live block"), CountText(r_.live_bytes, "byte"),
-        CountText(r_.allocator_misuse.size(), "misuse"),
-        CountText(r_.member_misuse.size(), "game member misuse"));
-    List("Misuse", r_.allocator_misuse);
-    List("Game member misuse", r_.member_misuse);
+        CountText(r_.audit.live_blocks, "live block"), CountText(r_.audit.live_bytes, "byte"),
+        CountText(r_.audit.allocator_misuse.size(), "misuse"),
+        CountText(r_.audit.member_misuse.size(), "game member misuse"));
+    List("Misuse", r_.audit.allocator_misuse);
+    List("Game member misuse", r_.audit.member_misuse);
   }
 
   const Report& r_;

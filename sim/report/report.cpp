@@ -200,9 +200,4 @@ std::vector<Exchange> ExchangesOf(const Report& report) {
   return exchanges;
 }
 
-bool CleanAtUnload(const Report& report) {
-  return report.live_blocks == 0 && report.allocator_misuse.empty() &&
-         report.member_misuse.empty() && report.leftovers.empty();
-}
-
 }  // namespace sim::server

@@ -14,6 +14,7 @@
 
 #include "sim/check/config_check.h"
 #include "sim/report/report_series.h"
+#include "sim/session/session_audit.h"
 #include "src/host/game_types.h"
 
 namespace sim::server {
@@ -120,7 +121,6 @@ struct Report {
   std::string plugin_headline;        // why it did not load, in an admin's words; "" when it loaded
   std::vector<std::string> load_log;  // the plugin's log lines written while it loaded
   std::optional<std::int64_t> unloaded_at;
-  std::vector<std::string> leftovers;
 
   std::vector<CreatureRecord> creatures;
   std::unordered_map<std::string, std::size_t> creature_index;
@@ -135,10 +135,9 @@ struct Report {
   std::vector<TimelineEntry> timeline;
   ReportSeries series;  // counts over time, for charts
 
-  std::size_t live_blocks = 0;
-  std::size_t live_bytes = 0;
-  std::vector<std::string> allocator_misuse;
-  std::vector<std::string> member_misuse;
+  // The session's audit at the end of the run. Its leftovers are what the run's unload left
+  // registered; a failed attach is no unload (the host's log names what it left).
+  SessionAudit audit;
 
   double wall_seconds = 0;
 
@@ -212,10 +211,6 @@ struct Exchange {
 // The commands, chat replies and RCON replies of the run in the order of their seconds; within a
 // second, commands before chat before RCON replies, each in the order it came.
 std::vector<Exchange> ExchangesOf(const Report& report);
-
-// Whether the plugin cleaned up after itself at unload: it gave back all the game's memory it
-// used, misused none, and left nothing registered with the server.
-bool CleanAtUnload(const Report& report);
 
 }  // namespace sim::server
 

@@ -35,7 +35,7 @@ ordered_json PluginJson(const Report& report) {
           {"headline", report.plugin_headline},
           {"load_log", report.load_log},
           {"unloaded_at", OrNull(report.unloaded_at)},
-          {"left_behind", report.leftovers}};
+          {"left_behind", report.audit.leftovers}};
 }
 
 ordered_json ConfigJson(const ConfigRecord& config) {
@@ -112,11 +112,11 @@ ordered_json LogJson(const LogRecord& r) {
 ordered_json TimelineJson(const TimelineEntry& e) { return {{"at", e.at}, {"text", e.text}}; }
 
 ordered_json AllocatorJson(const Report& report) {
-  return {{"live_blocks_after_unload", report.live_blocks},
-          {"live_bytes_after_unload", report.live_bytes},
-          {"misuse", report.allocator_misuse},
-          {"misuse_count", report.allocator_misuse.size()},
-          {"game_member_misuse", report.member_misuse}};
+  return {{"live_blocks_after_unload", report.audit.live_blocks},
+          {"live_bytes_after_unload", report.audit.live_bytes},
+          {"misuse", report.audit.allocator_misuse},
+          {"misuse_count", report.audit.allocator_misuse.size()},
+          {"game_member_misuse", report.audit.member_misuse}};
 }
 
 ordered_json TotalsJson(const Report& report) {

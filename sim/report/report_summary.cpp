@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/report/cleanup_text.h"
 #include "sim/text/number_text.h"
 
 namespace sim::server {
@@ -184,25 +185,6 @@ void PrintLog(const char* heading, const std::vector<LogRecord>& lines, std::ost
   }
 }
 
-// Whether the plugin cleaned up after itself, in an admin's words; the game allocator's account
-// is for developers.
-void PrintCleanUp(const Report& report, std::ostream& out) {
-  out << "\nClean-up at unload: "
-      << (CleanAtUnload(report)
-              ? "clean (the plugin gave back all the game's memory it used, misused none, and "
-                "left nothing registered with the server)\n"
-              : "NOT CLEAN (on a live server this is lost memory or a crash waiting to happen)\n");
-  for (const auto& line : report.leftovers) fmt::print(out, "  left behind at unload: {}\n", line);
-  fmt::print(out, "  for developers: the game allocator after unload: {} ({}), {}, {}\n",
-             CountText(report.live_blocks, "live block"), CountText(report.live_bytes, "byte"),
-             CountText(report.allocator_misuse.size(), "misuse"),
-             CountText(report.member_misuse.size(), "game member misuse"));
-  for (const auto& line : report.allocator_misuse) fmt::print(out, "  misuse: {}\n", line);
-  for (const auto& line : report.member_misuse) {
-    fmt::print(out, "  game member misuse: {}\n", line);
-  }
-}
-
 void PrintTotals(const Report& report, const ReportTotals& t, std::ostream& out) {
   fmt::print(out,
              "\nTotals: {} spawned; {} culled by destroy, {} culled by kill; {} gone by the "
@@ -228,7 +210,8 @@ void PrintSummary(const Report& report, std::ostream& out) {
   PrintReplies(report, out);
   PrintLog("Plugin log", report.log, out);
   if (!report.host_log.empty()) PrintLog("Host log", report.host_log, out);
-  PrintCleanUp(report, out);
+  out << "\n";
+  PrintCleanUp(report.audit, out);
   PrintTotals(report, totals, out);
 }
 

@@ -10,7 +10,6 @@
 
 #include "sim/check/config_check.h"
 #include "sim/game/game.h"
-#include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/scenario/scenario_stage.h"
 #include "sim/session/session.h"
@@ -70,8 +69,24 @@ class Runner : public ScenarioStage {
         report_(report) {}
 
   void Run() {
-    const std::int64_t start = report_.start_time;
     session_.OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
+    WriteConfig();
+    LoadPlugin();
+    PlaySeconds();
+    now_ = scenario_.until;
+    if (session_.loaded()) Unload();
+    Absorb();
+    session_.OnReload(nullptr);
+
+    report_.audit = session_.Audit();
+    // The report names what the run's unload left behind; a failed attach is no unload (the
+    // host's log names what it left).
+    if (!report_.unloaded_at) report_.audit.leftovers.clear();
+  }
+
+ private:
+  // config.json as the run begins: --config's, the scenario's, or what the folder holds.
+  void WriteConfig() {
     if (options_.config_text) {
       folder_.WriteConfig(*options_.config_text);
       RecordConfig(options_.config_origin +
@@ -83,6 +98,9 @@ class Runner : public ScenarioStage {
       RecordConfig(folder_.HasConfig() ? "the file already in the server folder"
                                        : "none: the scenario gives no config");
     }
+  }
+
+  void LoadPlugin() {
     const std::filesystem::path library = folder_.InstallPlugin(options_.plugin_library);
     std::string error;
     report_.plugin_loaded = session_.Load(library.string(), &error);
@@ -101,39 +119,30 @@ class Runner : public ScenarioStage {
                           : blocker;
       report_.Note(0, "the plugin did NOT load: " + report_.plugin_headline);
     }
+  }
 
+  // Every second of the scenario, played by the session: the scenario's events of the second,
+  // then (in a second that ticks) the host's timer callbacks and what they made happen.
+  void PlaySeconds() {
     auto next = scenario_.events.begin();
-    for (now_ = 0; now_ <= scenario_.until; ++now_) {
-      ::sim::ClockSet(start + now_);
+    SecondSteps steps;
+    steps.world = [&] {
       for (; next != scenario_.events.end() && next->at == now_; ++next) {
         Apply(*next);
         Absorb();
         CheckAfterReloads();
       }
-      if (now_ % scenario_.timer_period == 0) {
-        Host::Get().commands().Tick();
-        ++report_.ticks;
-        Absorb();
-      }
-      Game::Get().CollectGarbage();
+    };
+    steps.records = [&] {
+      ++report_.ticks;
+      Absorb();
+    };
+    for (now_ = 0; now_ <= scenario_.until; ++now_) {
+      session_.PlaySecond(report_.start_time + now_, now_ % scenario_.timer_period == 0, steps);
       report_.series.EndOfSecond(now_);
     }
-    now_ = scenario_.until;
-    if (session_.loaded()) Unload();
-    Absorb();
-    session_.OnReload(nullptr);
-
-    SessionAudit audit = session_.Audit();
-    report_.live_blocks = audit.live_blocks;
-    report_.live_bytes = audit.live_bytes;
-    report_.allocator_misuse = std::move(audit.allocator_misuse);
-    report_.member_misuse = std::move(audit.member_misuse);
-    // The report names what the run's unload left behind; a failed attach is no unload (the
-    // host's log names what it left).
-    if (report_.unloaded_at) report_.leftovers = std::move(audit.leftovers);
   }
 
- private:
   std::int64_t now() const override { return now_; }
   Report& report() override { return report_; }
   const ServerFolder& folder() const override { return folder_; }

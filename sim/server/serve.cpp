@@ -15,11 +15,11 @@
 
 #include "sim/check/config_check.h"
 #include "sim/game/game.h"
-#include "sim/host/clock.h"
 #include "sim/host/host.h"
 #include "sim/platform/signals.h"
 #include "sim/rcon/rcon_bridge.h"
 #include "sim/rcon/rcon_server.h"
+#include "sim/report/cleanup_text.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
 #include "sim/server/status.h"
@@ -251,13 +251,13 @@ class Server {
     }
   }
 
-  // One server second: life goes on, the host's timer callbacks run, the frame's garbage goes.
+  // One server second on the calendar's clock: life goes on, the host's timer callbacks run, what
+  // the game recorded is written, bodies decay and the frame's garbage goes.
   void Frame(std::int64_t seconds) {
-    ::sim::ClockSet(static_cast<std::int64_t>(std::time(nullptr)));
-    life_->Step(seconds);
-    Host::Get().commands().Tick();
-    TakeGameRecords();
-    Game::Get().CollectGarbage();
+    SecondSteps steps;
+    steps.world = [this] { life_->Step(); };
+    steps.records = [this] { TakeGameRecords(); };
+    session_->PlaySecond(static_cast<std::int64_t>(std::time(nullptr)), true, steps);
     if (options_.status_every_seconds > 0 && seconds % options_.status_every_seconds == 0) {
       std::cout << Status(seconds) << "\n";
     }
@@ -287,20 +287,16 @@ class Server {
     session_->OnReload(nullptr);
     bridge_.reset();
     rcon_.reset();
-    if (session_->loaded()) {
+    const bool unloaded = session_->loaded();
+    if (unloaded) {
       session_->Unload();
       std::cout << "Plugin detached and unloaded\n";
-      for (const auto& line : session_->leftovers()) std::cout << "  left behind: " << line << "\n";
     }
     TakeGameRecords();
-    const SessionAudit audit = session_->Audit();
-    std::cout << "Allocator after unload: " << audit.live_blocks << " live blocks ("
-              << audit.live_bytes << " bytes), " << audit.allocator_misuse.size() << " misuses, "
-              << audit.member_misuse.size() << " game member misuses\n";
-    for (const auto& line : audit.allocator_misuse) std::cout << "  misuse: " << line << "\n";
-    for (const auto& line : audit.member_misuse) {
-      std::cout << "  game member misuse: " << line << "\n";
-    }
+    SessionAudit audit = session_->Audit();
+    // A failed attach is no unload: the host's lines at load named what it left.
+    if (!unloaded) audit.leftovers.clear();
+    PrintCleanUp(audit, std::cout);
     session_.reset();
   }
 

@@ -14,7 +14,6 @@ using ::sim::Game;
 
 constexpr const char* kEggHatches =
     "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
-constexpr std::int64_t kBodyDecaySeconds = 60;
 constexpr float kEggSpread = 400.0f;
 
 APrimalDinoCharacter* AsCreature(UObject* object) {
@@ -97,34 +96,32 @@ void WorldLife::Prune() {
   eggs_.erase(std::remove_if(eggs_.begin(), eggs_.end(), gone), eggs_.end());
 }
 
-void WorldLife::Step(std::int64_t now) {
-  Game& game = Game::Get();
+void WorldLife::Step() {
   Prune();
-
-  // Bodies decay.
-  while (!bodies_.empty() && bodies_.front().first + kBodyDecaySeconds <= now) {
-    if (UObject* body = game.Resolve(bodies_.front().second)) {
-      game.DestroyActor(static_cast<AActor*>(body));
-    }
-    bodies_.pop_front();
+  Deaths();
+  // Babies grow up.
+  if (APrimalDinoCharacter* dino = Pick(false); dino && random_.Chance(0.3)) {
+    Game::Get().SetBaby(dino, false);
   }
+  Matings();
+  Hatching();
+  Arrivals();
+}
 
-  // Deaths from the wild: about one in two thousand creatures a second.
+void WorldLife::Deaths() {
+  // About one in two thousand creatures a second dies in the wild; the game lets the body decay.
   const std::size_t deaths = std::max<std::size_t>(creatures_.size() / 2000, 1);
   for (std::size_t i = 0; i < deaths && random_.Chance(0.5); ++i) {
     if (APrimalDinoCharacter* dino = Pick(false)) {
-      game.Kill(dino);
-      bodies_.emplace_back(now, game.WeakOf(dino));
+      Game::Get().Kill(dino);
       ++counts_.died;
     }
   }
+}
 
-  // Babies grow up.
-  if (APrimalDinoCharacter* dino = Pick(false); dino && random_.Chance(0.3)) {
-    game.SetBaby(dino, false);
-  }
-
-  // Matings between egg-layers; one that proceeds lays an egg.
+// Matings between egg-layers; one that proceeds lays an egg.
+void WorldLife::Matings() {
+  Game& game = Game::Get();
   const std::size_t tries = std::max<std::size_t>(creatures_.size() / 500, 1);
   for (std::size_t i = 0; i < tries; ++i) {
     if (!random_.Chance(0.5)) continue;
@@ -144,26 +141,31 @@ void WorldLife::Step(std::int64_t now) {
       ++counts_.matings_refused;
     }
   }
+}
 
-  // Eggs hatch into wild babies.
-  if (!eggs_.empty() && random_.Chance(0.3)) {
-    const std::size_t which = random_.Below(eggs_.size());
-    if (auto* egg = static_cast<ADroppedItem*>(game.Resolve(eggs_[which]))) {
-      const FVector where = egg->location;
-      const bool fertile = egg->MyItem && egg->MyItem->EggDinoClassToSpawn;
-      game.DestroyActor(egg);
-      if (fertile && creatures_.size() < target_ * 2) {
-        PopulateAction hatchling = wild_mix_;
-        hatchling.baby_fraction = 1.0;
-        hatchling.wild_fraction = 1.0;
-        hatchling.area[0] = where.X - 1, hatchling.area[2] = where.X + 1;
-        hatchling.area[1] = where.Y - 1, hatchling.area[3] = where.Y + 1;
-        Born(hatchling, "hatchling");
-      }
-    }
+// Now and then an egg hatches into a wild baby (a dud just goes).
+void WorldLife::Hatching() {
+  if (eggs_.empty() || !random_.Chance(0.3)) return;
+  Game& game = Game::Get();
+  const std::size_t which = random_.Below(eggs_.size());
+  auto* egg = static_cast<ADroppedItem*>(game.Resolve(eggs_[which]));
+  if (!egg) return;
+  const FVector where = egg->location;
+  const bool fertile = egg->MyItem && egg->MyItem->EggDinoClassToSpawn;
+  game.DestroyActor(egg);
+  if (fertile && creatures_.size() < target_ * 2) {
+    PopulateAction hatchling = wild_mix_;
+    hatchling.baby_fraction = 1.0;
+    hatchling.wild_fraction = 1.0;
+    hatchling.area[0] = where.X - 1, hatchling.area[2] = where.X + 1;
+    hatchling.area[1] = where.Y - 1, hatchling.area[3] = where.Y + 1;
+    Born(hatchling, "hatchling");
   }
+}
 
-  // New arrivals keep the population near its target.
+// New arrivals keep the living population near its target.
+void WorldLife::Arrivals() {
+  Game& game = Game::Get();
   std::size_t alive = 0;
   for (const Member& member : creatures_) {
     if (APrimalDinoCharacter* dino = AsCreature(game.Resolve(member.weak)); dino && !dino->dead) {

@@ -5,7 +5,6 @@
 #define TARNWICK_SIM_SERVER_WORLD_LIFE_H_
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,13 +42,14 @@ class WorldLife {
   // The first population and the eggs around it; the game calls BeginPlay on each creature.
   void Populate();
   // One second of life.
-  void Step(std::int64_t now);
+  void Step();
   // Counts, with creatures and babies looked up in the game now.
   LifeCounts Count() const;
   // The creatures in the world by class, in the order the classes first appeared.
   std::vector<ClassCensus> Census() const;
   // The class path (UTF-8, empty for none) of the creature of that name, while this world still
-  // holds it (a culled creature until the next Step); null for a name it does not hold.
+  // holds it (one culled by destroy until the next Step, one that died until its body decays);
+  // null for a name it does not hold.
   const std::string* ClassOf(const std::string& name) const;
 
  private:
@@ -57,6 +57,11 @@ class WorldLife {
   void DropEgg(FVector near);
   APrimalDinoCharacter* Pick(bool egg_layer);
   void Prune();
+  // The parts of one Step, in its order.
+  void Deaths();
+  void Matings();
+  void Hatching();
+  void Arrivals();
 
   struct Member {
     FWeakObjectPtr weak;  // may resolve to nothing: the creature is gone
@@ -73,7 +78,6 @@ class WorldLife {
   std::unordered_map<std::string, std::uint32_t> class_by_name_;  // of every member
   std::vector<std::string> class_paths_;                          // by class id
   std::vector<FWeakObjectPtr> eggs_;
-  std::deque<std::pair<std::int64_t, FWeakObjectPtr>> bodies_;  // dead, removed after a while
   LifeCounts counts_;
 };
 

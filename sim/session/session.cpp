@@ -29,8 +29,9 @@ void TeardownStep(const char* what, Step step) noexcept {
 
 }  // namespace
 
-Session::Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time)
-    : folder_(server_dir) {
+Session::Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time,
+                 Remains remains)
+    : folder_(server_dir), remains_(remains) {
   Host::Get().Reset(folder_.root().string());
   Game::Get().Reset();
   ::sim::ClockSet(start_time);
@@ -59,6 +60,20 @@ std::size_t Session::WriteLog(std::ostream& out) {
   const std::vector<std::string> lines = Host::Get().recording().TakeLines();
   for (const std::string& line : lines) out << line << "\n";
   return lines.size();
+}
+
+void Session::PlaySecond(std::int64_t clock, bool tick, const SecondSteps& steps) {
+  ::sim::ClockSet(clock);
+  if (steps.world) steps.world();
+  if (tick) {
+    Host::Get().commands().Tick();
+    if (steps.records) steps.records();
+  }
+  if (remains_ == Remains::kDecayAndCollect) {
+    Game& game = Game::Get();
+    game.DecayBodies();
+    game.CollectGarbage();
+  }
 }
 
 SessionAudit Session::Audit() {

@@ -4,6 +4,9 @@
 //
 // - set-up: lay out the server folder; reset host (its log file in the folder) and game; set the
 //   clock.
+// - one server second (PlaySecond): the clock; what the world does (a scenario's events, serve's
+//   world life, the soak's population); the host's timer callbacks and what the game and host
+//   recorded; the game's end of the second (bodies decay, destroyed objects are freed).
 // - audit: unload the plugin if still loaded; collect the game's garbage; read the account.
 // - teardown: unload if still loaded; reset host and game; close the logs; remove a temporary
 //   folder last (Windows removes no file that is still open).
@@ -24,17 +27,23 @@
 
 #include "sim/host/plugin_loader.h"
 #include "sim/session/server_folder.h"
+#include "sim/session/session_audit.h"
 
 namespace sim::server {
 
-// What the game and the loader hold against the plugin at the end of a session.
-struct SessionAudit {
-  std::size_t live_blocks = 0;  // the game allocator's account: blocks not freed
-  std::size_t live_bytes = 0;
-  std::vector<std::string> allocator_misuse;  // double frees, frees of foreign pointers, ...
-  std::vector<std::string> member_misuse;     // game functions, fields and bit fields misused
-  // What the last unload found still registered with the host, or the library still mapped.
-  std::vector<std::string> leftovers;
+// The parts of one server second that are the caller's; the session runs them in its order.
+struct SecondSteps {
+  std::function<void()> world;    // what the world does first in the second; may be null
+  std::function<void()> records;  // after the host's timer callbacks ran; may be null
+};
+
+// What the game does with its dead and destroyed at the end of each second of a session.
+enum class Remains {
+  // Bodies decay (sim::Game::kBodyDecaySeconds) and destroyed objects are freed, as on a server.
+  kDecayAndCollect,
+  // Everything stays until the audit, so that a test may still ask a dead or destroyed
+  // creature's state through its pointer.
+  kKeepUntilAudit,
 };
 
 class Session {
@@ -42,7 +51,8 @@ class Session {
   // Lays out the server folder (`server_dir`, or a fresh temporary one when none is given), gives
   // the host and the game a fresh start in it and sets the virtual clock to `start_time`. Throws
   // std::filesystem::filesystem_error or std::runtime_error when the folder cannot be made.
-  Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time);
+  Session(const std::optional<std::filesystem::path>& server_dir, std::int64_t start_time,
+          Remains remains = Remains::kDecayAndCollect);
   // Unloads a plugin still loaded, resets host and game, closes the logs, then removes a
   // temporary folder. Never throws; what fails is reported on standard error.
   ~Session();
@@ -72,6 +82,11 @@ class Session {
   // long it runs. Returns how many it wrote.
   std::size_t WriteLog(std::ostream& out);
 
+  // One server second, in this order: the virtual clock reads `clock`; `steps.world` runs; when
+  // `tick`, the host runs its timer callbacks (the plugin's due checks) and `steps.records` runs;
+  // then the game ends the second as `Remains` says. Exceptions of the steps pass through.
+  void PlaySecond(std::int64_t clock, bool tick, const SecondSteps& steps);
+
   // Unloads the plugin if still loaded, collects the game's garbage, and returns the account.
   // Host and game keep their state (a caller may still read the host's log).
   SessionAudit Audit();
@@ -79,6 +94,7 @@ class Session {
  private:
   ServerFolder folder_;  // first made, last gone
   ::sim::PluginLoader loader_;
+  Remains remains_;
 };
 
 }  // namespace sim::server

@@ -246,7 +246,8 @@ async function withRcon() {
     assert.strictEqual(code, 0);
     assert.match(server.output, /Shutting down \(quit\)/);
     assert.match(server.output, /Plugin detached and unloaded/);
-    assert.match(server.output, /Allocator after unload: 0 live blocks \(0 bytes\), 0 misuses, 0 game member misuses/);
+    assert.match(server.output, /Clean-up at unload: clean \(/);
+    assert.match(server.output, /for developers: the game allocator after unload: 0 live blocks \(0 bytes\), 0 misuses, 0 game member misuses/);
     assert.ok(!server.output.includes(PASSWORD), 'the password never appears in the output');
     assert.ok(!fs.readFileSync(path.join(dir, 'ArkApi', 'logs', 'ArkApi.log'), 'utf8').includes(PASSWORD),
               'the password never appears in the log');
@@ -274,7 +275,7 @@ async function withoutRconUntilEndOfInput() {
     const { code } = await server.exit();
     assert.strictEqual(code, 0);
     assert.match(server.output, /Shutting down \(end of input\)/);
-    assert.match(server.output, /Allocator after unload: 0 live blocks/);
+    assert.match(server.output, /Clean-up at unload: clean \(/);
   } finally {
     server.kill();
     fs.rmSync(path.dirname(dir), { recursive: true, force: true });
@@ -425,7 +426,7 @@ async function stopsOnSigterm() {
     assert.strictEqual(code, 0);
     assert.match(server.output, /Shutting down \(SIGTERM\)/);
     assert.match(server.output, /Plugin detached and unloaded/);
-    assert.match(server.output, /Allocator after unload: 0 live blocks/);
+    assert.match(server.output, /Clean-up at unload: clean \(/);
     assert.ok(!fs.existsSync(folder), 'the temporary server folder is removed');
     assert.ok(!server.output.includes(PASSWORD), 'the password never appears in the output');
   } finally {

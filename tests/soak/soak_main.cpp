@@ -2,7 +2,8 @@
 // over simulated hours. Creatures begin play at a steady rate (wild babies to be culled, spared
 // ones, wild adults and tames that live and die, egg-layers that mate beside eggs that are laid
 // and decay), the configuration is reloaded from good and bad files in turn on the console and
-// over RCON, and the game collects its garbage every frame, as a server would.
+// over RCON, and the session plays every second as a server would: bodies decay, garbage is
+// collected.
 //
 // Checked as it runs: every wild baby is culled exactly when the interval in force at its
 // BeginPlay has passed, in the way the configuration in force at that moment says (a kill or a
@@ -133,6 +134,11 @@ class Soak {
   void MateAndLay();
   void RunEvents();
   void ReadActions();
+  // The run's seconds, each played by the session, with resident memory sampled every hour.
+  void PlaySeconds(sim::server::Session& session);
+  void CheckLog();
+  void CheckEnd(const sim::server::SessionAudit& audit);
+  void PrintTotals(double wall, std::size_t live_blocks);
   float Coordinate() {
     return std::uniform_real_distribution<float>(-200000.0f, 200000.0f)(random_);
   }
@@ -162,6 +168,8 @@ class Soak {
   std::int64_t culled_ = 0, killed_ = 0, removed_ = 0, deaths_ = 0, despawns_ = 0;
   std::int64_t matings_tried_ = 0, matings_ran_ = 0, eggs_ = 0;
   std::int64_t reloads_good_ = 0, reloads_bad_ = 0;
+  std::vector<long> rss_per_hour_;
+  std::size_t peak_creatures_ = 0;
 };
 
 void Soak::WriteConfig(const sim::server::ServerFolder& folder, const ConfigFile& file) {
@@ -257,9 +265,8 @@ void Soak::RunEvents() {
     if (!object) continue;
     auto* actor = static_cast<AActor*>(object);
     if (event.kind == Event::kDie && object->kind == sim::ObjectKind::kCreature) {
-      game().Kill(static_cast<APrimalDinoCharacter*>(actor));
+      game().Kill(static_cast<APrimalDinoCharacter*>(actor));  // the game lets the body decay
       ++deaths_;
-      events_.push({Event::kRemove, now() + 300, event.target});  // the corpse decays
     } else {
       game().DestroyActor(actor);
       ++despawns_;
@@ -289,8 +296,7 @@ void Soak::ReadActions() {
     const bool kill = action.kind == sim::GameAction::kSuicide;
     if (kill != in_force_->kill) Fail("culled the wrong way: " + action.subject);
     if (kill) {
-      ++killed_;
-      events_.push({Event::kRemove, now() + 300, it->second.weak});  // the body decays
+      ++killed_;  // the game lets the body decay
     } else {
       ++removed_;
     }
@@ -309,82 +315,71 @@ void Soak::ReadActions() {
   }
 }
 
-int Soak::Run() {
-  const auto wall_start = std::chrono::steady_clock::now();
-  sim::server::Session session(std::nullopt, kStart);
-  WriteConfig(session.folder(), kConfigs[0]);
-
-  std::string error;
-  if (!session.Load(options_.plugin, &error)) {
-    std::fprintf(stderr, "cannot load %s: %s\n", options_.plugin.c_str(), error.c_str());
-    return 1;
-  }
-  admin_ = game().AddPlayer("admin", true);
-  rcon_ = game().OpenRconConnection("rcon");
-
+void Soak::PlaySeconds(sim::server::Session& session) {
   const std::int64_t seconds = std::int64_t{options_.hours} * 3600;
-  std::vector<long> rss_per_hour;
-  std::size_t peak_creatures = 0;
-  std::printf("soak: %lld creatures over %d simulated hours\n",
-              static_cast<long long>(options_.creatures), options_.hours);
-  for (std::int64_t second = 1; second <= seconds; ++second) {
-    sim::ClockAdvance(1);
+  std::int64_t second = 0;
+  sim::server::SecondSteps steps;
+  steps.world = [&] {
     // Spread the population evenly over the run.
     const std::int64_t due = options_.creatures * second / seconds;
     while (spawned_ < due) SpawnOne();
     MateAndLay();
     RunEvents();
     if (second % kReloadEverySeconds == 0) Reload(session.folder());
-    commands().Tick();
-    ReadActions();
-    game().CollectGarbage();
-    peak_creatures = std::max(peak_creatures, game().creature_count());
+  };
+  steps.records = [this] { ReadActions(); };
+  for (second = 1; second <= seconds; ++second) {
+    session.PlaySecond(kStart + second, true, steps);
+    peak_creatures_ = std::max(peak_creatures_, game().creature_count());
     if (second % 3600 == 0) {
       std::erase_if(egg_layers_, [this](const FWeakObjectPtr& weak) {
         const UObject* object = game().Resolve(weak);
         return !object || static_cast<const APrimalDinoCharacter*>(object)->dead;
       });
-      rss_per_hour.push_back(sim::platform::ResidentKiB());
+      rss_per_hour_.push_back(sim::platform::ResidentKiB());
       std::printf(
-          "  hour %lld: %zu creatures in the world, %zu actors, RSS %ld KiB, "
-          "game allocator %zu live blocks\n",
-          static_cast<long long>(second / 3600), game().creature_count(), game().actor_count(),
-          rss_per_hour.back(), game().allocator().LiveBlocks());
+          "  hour %lld: %zu creatures in the world (%zu bodies waiting to decay), %zu actors, "
+          "%zu game objects, RSS %ld KiB, game allocator %zu live blocks\n",
+          static_cast<long long>(second / 3600), game().creature_count(), game().bodies_waiting(),
+          game().actor_count(), game().object_count(), rss_per_hour_.back(),
+          game().allocator().LiveBlocks());
       std::fflush(stdout);
     }
   }
-  if (!sim::Host::Get().recording().lines().empty()) {
-    // Only refused reloads may have logged: two lines per bad file at most.
-    std::size_t unexpected = 0;
-    for (const std::string& line : sim::Host::Get().recording().lines()) {
-      if (line.find("[Tarnwick]") != std::string::npos &&
-          line.find("Failed to reload config!") == std::string::npos) {
-        ++unexpected;
-        if (unexpected <= 3) Fail("unexpected plugin log line: " + line);
-      }
+}
+
+// Only refused reloads may have logged: two lines per bad file at most.
+void Soak::CheckLog() {
+  std::size_t unexpected = 0;
+  for (const std::string& line : sim::Host::Get().recording().lines()) {
+    if (line.find("[Tarnwick]") != std::string::npos &&
+        line.find("Failed to reload config!") == std::string::npos) {
+      ++unexpected;
+      if (unexpected <= 3) Fail("unexpected plugin log line: " + line);
     }
   }
+}
 
-  const sim::server::SessionAudit audit = session.Audit();
-  const std::size_t live_blocks = audit.live_blocks;
-  if (live_blocks != 0) Fail(std::to_string(live_blocks) + " live blocks after unload");
+void Soak::CheckEnd(const sim::server::SessionAudit& audit) {
+  if (!audit.clean()) Fail("the plugin did not clean up at unload");
+  if (audit.live_blocks != 0) Fail(std::to_string(audit.live_blocks) + " live blocks after unload");
   for (const auto& line : audit.leftovers) Fail("left behind: " + line);
   for (const auto& line : audit.allocator_misuse) Fail("allocator misuse: " + line);
   for (const auto& line : audit.member_misuse) Fail("member misuse: " + line);
   // Bounded: once the population is steady (after the first hour), memory must not keep rising.
-  if (rss_per_hour.size() >= 3) {
-    const long settled = rss_per_hour[1];
-    const long last = rss_per_hour.back();
+  if (rss_per_hour_.size() >= 3) {
+    const long settled = rss_per_hour_[1];
+    const long last = rss_per_hour_.back();
     if (last > settled + settled / 4) {
       Fail("resident memory grew from " + std::to_string(settled) + " KiB at hour 2 to " +
            std::to_string(last) + " KiB");
     }
   }
+}
 
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+void Soak::PrintTotals(double wall, std::size_t live_blocks) {
   std::printf("creatures spawned: %lld (peak in world %zu)\n", static_cast<long long>(spawned_),
-              peak_creatures);
+              peak_creatures_);
   std::printf("culled: %lld (%lld killed, %lld removed); other deaths %lld, despawns %lld\n",
               static_cast<long long>(culled_), static_cast<long long>(killed_),
               static_cast<long long>(removed_), static_cast<long long>(deaths_),
@@ -398,6 +393,30 @@ int Soak::Run() {
               static_cast<unsigned long long>(game().allocator().TotalAllocations()), live_blocks);
   std::printf("peak RSS %ld KiB; wall time %.1f s; failures %lld\n",
               sim::platform::PeakResidentKiB(), wall, static_cast<long long>(failures_));
+}
+
+int Soak::Run() {
+  const auto wall_start = std::chrono::steady_clock::now();
+  sim::server::Session session(std::nullopt, kStart);
+  WriteConfig(session.folder(), kConfigs[0]);
+
+  std::string error;
+  if (!session.Load(options_.plugin, &error)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", options_.plugin.c_str(), error.c_str());
+    return 1;
+  }
+  admin_ = game().AddPlayer("admin", true);
+  rcon_ = game().OpenRconConnection("rcon");
+
+  std::printf("soak: %lld creatures over %d simulated hours\n",
+              static_cast<long long>(options_.creatures), options_.hours);
+  PlaySeconds(session);
+  CheckLog();
+  const sim::server::SessionAudit audit = session.Audit();
+  CheckEnd(audit);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  PrintTotals(wall, audit.live_blocks);
   return failures_ == 0 ? 0 : 1;
 }
 

@@ -7,19 +7,21 @@
 
 namespace tw_test {
 
-void SimTest::SetUp() { session_.emplace(std::nullopt, kStartTime); }
+void SimTest::SetUp() {
+  session_.emplace(std::nullopt, kStartTime, sim::server::Remains::kKeepUntilAudit);
+}
 
 void SimTest::TearDown() {
   if (!session_) return;  // SetUp failed, and said why
   const sim::server::SessionAudit audit = session_->Audit();
-  EXPECT_EQ(audit.live_blocks, expected_leaked_blocks_)
-      << "the game allocator's account does not balance";
-  EXPECT_TRUE(audit.allocator_misuse.empty())
-      << "allocator misuse: " << testing::PrintToString(audit.allocator_misuse);
-  EXPECT_TRUE(audit.member_misuse.empty())
-      << "game member misuse: " << testing::PrintToString(audit.member_misuse);
-  EXPECT_TRUE(audit.leftovers.empty())
-      << "left behind at unload: " << testing::PrintToString(audit.leftovers);
+  EXPECT_TRUE(audit.clean()) << "the plugin did not clean up at unload: " << audit.live_blocks
+                             << " live blocks (the game allocator's account "
+                             << "does not balance); allocator misuse: "
+                             << testing::PrintToString(audit.allocator_misuse)
+                             << "; game member misuse: "
+                             << testing::PrintToString(audit.member_misuse)
+                             << "; left behind at unload: "
+                             << testing::PrintToString(audit.leftovers);
   session_.reset();
 }
 
@@ -45,10 +47,7 @@ APrimalDinoCharacter* SimTest::SpawnAndBeginPlay(sim::CreatureSpec spec) {
 }
 
 void SimTest::Advance(int seconds) {
-  for (int i = 0; i < seconds; ++i) {
-    sim::ClockAdvance(1);
-    Tick();
-  }
+  for (int i = 0; i < seconds; ++i) session_->PlaySecond(sim::ClockNow() + 1, true, {});
 }
 
 std::vector<std::string> SimTest::PluginLogLines() {

@@ -45,7 +45,8 @@ class SimTest : public ::testing::Test {
 
   // Spawns a creature and lets the game call BeginPlay on it.
   APrimalDinoCharacter* SpawnAndBeginPlay(sim::CreatureSpec spec);
-  // Moves the virtual clock `seconds` forward, one host timer period (1 s) at a time.
+  // Moves the virtual clock `seconds` forward, one host timer period (1 s) at a time, as the
+  // session plays a second; the game keeps its dead and destroyed until TearDown's audit.
   void Advance(int seconds);
   // One host timer period without moving the clock.
   void Tick() { host().commands().Tick(); }
@@ -56,14 +57,9 @@ class SimTest : public ::testing::Test {
   // The host's log file (ArkApi/logs/ArkApi.log) as it is on disk, neither flushed nor closed.
   std::string LogFileOnDisk() const;
 
-  // Skips the balance check in TearDown, for tests that leave the game's memory in a state they
-  // check themselves.
-  void ExpectLeakedBlocks(std::size_t blocks) { expected_leaked_blocks_ = blocks; }
-
  private:
   std::optional<sim::server::Session> session_;
   std::string load_error_;
-  std::size_t expected_leaked_blocks_ = 0;
 };
 
 // A baby of the cull team, with a class, at the origin.
