@@ -53,6 +53,12 @@ target_link_libraries(rcon_bridge_tests PRIVATE tw_server tw_test_support GTest:
   tw_warnings)
 tw_register_gtests(rcon_bridge_tests)
 
+# serve's world life with the real plugin over simulated hours.
+add_executable(world_life_tests ${PROJECT_SOURCE_DIR}/tests/world_life_test.cpp)
+target_link_libraries(world_life_tests PRIVATE tw_server tw_test_support GTest::gtest_main
+  tw_warnings)
+tw_register_gtests(world_life_tests)
+
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)
 # and by stdin. Linux only: node runs here, and it stops the server with POSIX signals.
 if(WIN32)

@@ -15,6 +15,9 @@ using ::sim::Game;
 constexpr const char* kEggHatches =
     "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C";
 constexpr float kEggSpread = 400.0f;
+// An egg nobody hatched rots away this long after it was laid, as bodies decay in the game: without
+// it, eggs laid faster than they hatch would fill a long-running world.
+constexpr std::uint64_t kEggRotSeconds = 600;
 
 APrimalDinoCharacter* AsCreature(UObject* object) {
   return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
@@ -58,7 +61,7 @@ void WorldLife::DropEgg(FVector near) {
   spec.egg = true;
   // Some eggs are duds that will never hatch; the plugin must not count them.
   if (random_.Chance(0.8)) spec.hatches = Utf8ToUtf16(kEggHatches);
-  eggs_.push_back(game.WeakOf(game.Drop(spec)));
+  eggs_.push_back({game.WeakOf(game.Drop(spec)), steps_});
 }
 
 void WorldLife::Populate() {
@@ -93,10 +96,14 @@ void WorldLife::Prune() {
   };
   creatures_.erase(std::remove_if(creatures_.begin(), creatures_.end(), member_gone),
                    creatures_.end());
-  eggs_.erase(std::remove_if(eggs_.begin(), eggs_.end(), gone), eggs_.end());
+  eggs_.erase(std::remove_if(eggs_.begin(), eggs_.end(),
+                             [&gone](const Egg& egg) { return gone(egg.weak); }),
+              eggs_.end());
 }
 
 void WorldLife::Step() {
+  ++steps_;
+  RotEggs();
   Prune();
   Deaths();
   // Babies grow up.
@@ -106,6 +113,16 @@ void WorldLife::Step() {
   Matings();
   Hatching();
   Arrivals();
+}
+
+// Eggs are kept in the order they were laid: the rotten ones are at the front.
+void WorldLife::RotEggs() {
+  Game& game = Game::Get();
+  auto fresh = eggs_.begin();
+  for (; fresh != eggs_.end() && steps_ - fresh->laid >= kEggRotSeconds; ++fresh) {
+    if (UObject* egg = game.Resolve(fresh->weak)) game.DestroyActor(static_cast<AActor*>(egg));
+  }
+  eggs_.erase(eggs_.begin(), fresh);
 }
 
 void WorldLife::Deaths() {
@@ -148,7 +165,7 @@ void WorldLife::Hatching() {
   if (eggs_.empty() || !random_.Chance(0.3)) return;
   Game& game = Game::Get();
   const std::size_t which = random_.Below(eggs_.size());
-  auto* egg = static_cast<ADroppedItem*>(game.Resolve(eggs_[which]));
+  auto* egg = static_cast<ADroppedItem*>(game.Resolve(eggs_[which].weak));
   if (!egg) return;
   const FVector where = egg->location;
   const bool fertile = egg->MyItem && egg->MyItem->EggDinoClassToSpawn;
@@ -191,7 +208,7 @@ LifeCounts WorldLife::Count() const {
     if (!dino->dead && IsBaby(dino)) ++counts.babies;
   }
   counts.eggs = 0;
-  for (const FWeakObjectPtr& weak : eggs_) counts.eggs += game.Resolve(weak) != nullptr;
+  for (const Egg& egg : eggs_) counts.eggs += game.Resolve(egg.weak) != nullptr;
   return counts;
 }
 

@@ -57,6 +57,7 @@ class WorldLife {
   void DropEgg(FVector near);
   APrimalDinoCharacter* Pick(bool egg_layer);
   void Prune();
+  void RotEggs();
   // The parts of one Step, in its order.
   void Deaths();
   void Matings();
@@ -77,7 +78,12 @@ class WorldLife {
   std::vector<Member> creatures_;
   std::unordered_map<std::string, std::uint32_t> class_by_name_;  // of every member
   std::vector<std::string> class_paths_;                          // by class id
-  std::vector<FWeakObjectPtr> eggs_;
+  struct Egg {
+    FWeakObjectPtr weak;  // may resolve to nothing: hatched, rotten or gone
+    std::uint64_t laid;   // the Step it was laid in (0: before the first)
+  };
+  std::vector<Egg> eggs_;  // in the order they were laid
+  std::uint64_t steps_ = 0;
   LifeCounts counts_;
 };
 
