@@ -3,6 +3,8 @@
 
     scripts/serve_soak.py SIM reloads  [--count 100000] [--via console|rcon] [--every 10000]
     scripts/serve_soak.py SIM rewrites [--seconds 600] [--clients 4] [--every 10]
+    scripts/serve_soak.py SIM bodies   [--seconds 1800] [--creatures 20000] [--every 60]
+                                       [--kill-adults]
 
 reloads   config.json holds {"IntervalToKill": "x"}, which every reload refuses; COUNT "tw.reload"
           on the server console (stdin) or over RCON, one logged-in connection, the memory sampled
@@ -11,6 +13,11 @@ rewrites  for SECONDS, one writer rewrites config.json as fast as it can (valid 
           typed values, broken JSON, each with different text) while CLIENTS RCON connections
           each send "tw.reload" and wait for the reply, again and again; the memory sampled every
           EVERY seconds.
+bodies    config.json culls by kill ({"IntervalToKill": 10, "KillInsteadOfDestroy": true}) in a
+          world of CREATURES, where creatures also die; for SECONDS the server lives on, and every
+          EVERY seconds the memory is sampled with the status line's creatures (alive or dead),
+          culls and game objects. --kill-adults adds "KillEvenIfAdultDino": true: every wild
+          creature is culled, and newcomers replace them as fast as the world lets them.
 
 Prints one JSON line per sample ({"at": ..., "rss_kib": ...}) and a last line with the warm-up
 sample (the first after 10 % of the work), the last and the growth between them. The server runs
@@ -43,11 +50,11 @@ def rss_kib(pid):
 class Server:
     """serve in a temporary folder; its standard output read on a thread, counting lines."""
 
-    def __init__(self, sim, creatures):
+    def __init__(self, sim, creatures, config='{"IntervalToKill": 300}\n'):
         self.folder = tempfile.TemporaryDirectory(prefix="tarnwick-soak-")
         self.config = os.path.join(self.folder.name, "ArkApi", "Plugins", "Tarnwick", "config.json")
         os.makedirs(os.path.dirname(self.config))
-        self.write_config('{"IntervalToKill": 300}\n')
+        self.write_config(config)
         env = dict(os.environ, TARNWICK_RCON_PASSWORD=PASSWORD)
         self.process = subprocess.Popen(
             [sim, "serve", "--server-dir", self.folder.name, "--creatures", str(creatures),
@@ -58,6 +65,7 @@ class Server:
         self.lines = 0
         self.port = None
         self.ready = False
+        self.status = None
         threading.Thread(target=self._read, daemon=True).start()
         with self.lock:
             if not self.lock.wait_for(lambda: self.ready, timeout=30):
@@ -73,6 +81,8 @@ class Server:
                     self.port = int(match.group(1))
                 if line.startswith("Ready."):
                     self.ready = True
+                if line.startswith("status: "):
+                    self.status = line
                 if "chat to Admin: Tarnwick: Failed to reload config" in line:
                     self.failed_chat += 1
                 self.lock.notify_all()
@@ -231,22 +241,55 @@ def rewrites(server, args):
     return samples, args.seconds
 
 
+BODIES_CONFIG = '{"IntervalToKill": 10, "KillInsteadOfDestroy": true%s}\n'
+STATUS = re.compile(r"(\d+) creatures, .* culled (\d+) .* died (\d+) .* game objects (\d+)")
+
+
+def bodies(server, args):
+    samples = []
+    start = time.monotonic()
+    while True:
+        elapsed = time.monotonic() - start
+        with server.lock:
+            server.status = None
+        server.console("status\n")
+        with server.lock:
+            if not server.lock.wait_for(lambda: server.status is not None, timeout=60):
+                raise RuntimeError("no status line")
+            creatures, culled, died, objects = map(int, STATUS.search(server.status).groups())
+        point = {"at": round(elapsed), "rss_kib": server.rss(), "creatures": creatures,
+                 "culled": culled, "died": died, "game_objects": objects}
+        samples.append(point)
+        print(json.dumps(point), flush=True)
+        if elapsed >= args.seconds:
+            return samples, args.seconds
+        time.sleep(min(args.every, args.seconds - elapsed))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("sim", help="path of tarnwick-sim")
-    parser.add_argument("what", choices=["reloads", "rewrites"])
+    parser.add_argument("what", choices=["reloads", "rewrites", "bodies"])
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--via", choices=["console", "rcon"], default="console")
-    parser.add_argument("--seconds", type=int, default=600)
+    parser.add_argument("--seconds", type=int, default=None)
     parser.add_argument("--clients", type=int, default=4)
     parser.add_argument("--every", type=int, default=None)
-    parser.add_argument("--creatures", type=int, default=50)
+    parser.add_argument("--creatures", type=int, default=None)
+    parser.add_argument("--kill-adults", action="store_true")
     args = parser.parse_args()
-    if args.every is None:
-        args.every = 10000 if args.what == "reloads" else 10
-    server = Server(args.sim, args.creatures)
+    defaults = {"reloads": (None, 10000, 50), "rewrites": (600, 10, 50),
+                "bodies": (1800, 60, 20000)}[args.what]
+    args.seconds = args.seconds if args.seconds is not None else defaults[0]
+    args.every = args.every if args.every is not None else defaults[1]
+    args.creatures = args.creatures if args.creatures is not None else defaults[2]
+    config = '{"IntervalToKill": 300}\n'
+    if args.what == "bodies":
+        config = BODIES_CONFIG % (', "KillEvenIfAdultDino": true' if args.kill_adults else "")
+    server = Server(args.sim, args.creatures, config)
     try:
-        samples, total = (reloads if args.what == "reloads" else rewrites)(server, args)
+        work = {"reloads": reloads, "rewrites": rewrites, "bodies": bodies}[args.what]
+        samples, total = work(server, args)
     finally:
         server.stop()
     warm = next(s for s in samples if s["at"] >= total / 10)
