@@ -1,5 +1,8 @@
 #include "tests/support/child_process.h"
 
+#include <cstdio>
+#include <system_error>
+
 #ifdef _WIN32
 #include "sim/platform/windows_lean.h"
 #else
@@ -33,6 +36,18 @@ std::string QuoteArgument(const std::string& arg) {
   return quoted + "\"";
 }
 
+// A child that could not be started says why on the test's own standard error, so that a failed
+// run names its cause in the test log (the child's output file may not even exist).
+void SayWhy(const char* call, const fs::path& output_file) {
+  const DWORD error = GetLastError();
+  std::error_code exists_error;
+  const bool folder = fs::exists(output_file.parent_path(), exists_error);
+  std::fprintf(stderr, "RunChild: %s failed: Windows error %lu (%s); the output folder %s\n", call,
+               static_cast<unsigned long>(error),
+               std::system_category().message(static_cast<int>(error)).c_str(),
+               folder ? "exists" : "is missing");
+}
+
 }  // namespace
 
 int RunChild(const fs::path& program, const std::vector<std::string>& args,
@@ -40,7 +55,10 @@ int RunChild(const fs::path& program, const std::vector<std::string>& args,
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE output = CreateFileW(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                     &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) return -1;
+  if (output == INVALID_HANDLE_VALUE) {
+    SayWhy("CreateFileW of the output file", output_file);
+    return -1;
+  }
   std::string command_line = QuoteArgument(program.string());
   for (const std::string& arg : args) command_line += " " + QuoteArgument(arg);
   STARTUPINFOA startup{};
@@ -60,6 +78,8 @@ int RunChild(const fs::path& program, const std::vector<std::string>& args,
     exit_code = static_cast<int>(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+  } else {
+    SayWhy("CreateProcessA", output_file);
   }
   CloseHandle(output);
   return exit_code;
