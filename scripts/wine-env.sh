@@ -21,7 +21,26 @@
 # error:0: recvmsg: Connection reset by peer") or waits seconds for the next server, and parallel
 # tests leave such moments between them. ctest starts the server first (the fixture in
 # cmake/windows_deps.cmake) and stops it last, so it never goes away while tests start.
+#
+# Why address randomization is off for wine and everything it starts: Debian's wine has no
+# preloader, the helper that reserves the addresses a Windows process needs before the kernel
+# lays out the program. The kernel puts the heap of /usr/lib/wine/wine64 anywhere in the GiB above
+# the loader (0x7d000000 to 0xbd000000), and about one start in a thousand it lies on 0x7ffe0000,
+# the page of shared user data every Windows process has: wine then gives up before the program
+# runs ("failed to map the shared user data: c0000018", silent under WINEDEBUG=-all). A test's
+# child fails to start (CreateProcess: ERROR_INTERNAL_ERROR), or the session's first program
+# does. Without randomization the heap follows the loader, far below that page, every time. The
+# setting is inherited by every process started from here: the server, its system processes,
+# the test programs and the programs they start.
 set -euo pipefail
+no_randomization=0x0040000  # ADDR_NO_RANDOMIZE, <linux/personality.h>
+if (( (0x$(</proc/self/personality) & no_randomization) == 0 )); then
+  if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
+    exec setarch "$(uname -m)" --addr-no-randomize "$0" "$@"
+  fi
+  echo "wine-env.sh: cannot turn address randomization off (setarch refused); about one wine" \
+    "start in a thousand may fail" >&2
+fi
 
 usage() {
   echo "usage: $0 PREFIX [-- PROGRAM [ARGS...] | --start-server | --stop-server]" >&2
