@@ -25,21 +25,21 @@
 # Why address randomization is off for wine and everything it starts: Debian's wine has no
 # preloader, the helper that reserves the addresses a Windows process needs before the kernel
 # lays out the program. The kernel puts the heap of /usr/lib/wine/wine64 anywhere in the GiB above
-# the loader (0x7d000000 to 0xbd000000), and about one start in a thousand it lies on 0x7ffe0000,
-# the page of shared user data every Windows process has: wine then gives up before the program
-# runs ("failed to map the shared user data: c0000018", silent under WINEDEBUG=-all). A test's
-# child fails to start (CreateProcess: ERROR_INTERNAL_ERROR), or the session's first program
-# does. Without randomization the heap follows the loader, far below that page, every time. The
-# setting is inherited by every process started from here: the server, its system processes,
-# the test programs and the programs they start.
+# the loader (0x7d000000 to 0xbd000000), and now and then (here once in about 5,000 starts) it
+# lies on 0x7ffe0000, the page of shared user data every Windows process has: wine then gives up
+# before the program runs ("failed to map the shared user data: c0000018", silent under
+# WINEDEBUG=-all). A test's child fails to start (CreateProcess: ERROR_INTERNAL_ERROR), or the
+# session's first program does. Without randomization the heap follows the loader, far below
+# that page, every time. The setting is inherited by every process started from here: the
+# server, its system processes, the test programs and the programs they start.
 set -euo pipefail
 no_randomization=0x0040000  # ADDR_NO_RANDOMIZE, <linux/personality.h>
 if (( (0x$(</proc/self/personality) & no_randomization) == 0 )); then
   if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
     exec setarch "$(uname -m)" --addr-no-randomize "$0" "$@"
   fi
-  echo "wine-env.sh: cannot turn address randomization off (setarch refused); about one wine" \
-    "start in a thousand may fail" >&2
+  echo "wine-env.sh: cannot turn address randomization off (setarch refused); a wine start may" \
+    "fail now and then (docs/windows.md)" >&2
 fi
 
 usage() {
