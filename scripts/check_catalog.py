@@ -9,7 +9,8 @@ data/creature_sources.tsv) it was found in. The build compiles the catalog into 
 What it refuses, each with file and line:
 - a row without exactly the four columns, or a header other than the expected one;
 - a class path not of the game's form /Game/<folders>/<Asset>.<Asset>_C (each name non-empty,
-  no blanks, quotes, control characters or the characters the game keeps out of names);
+  no blanks, quotes, control characters or the characters the game keeps out of names; the asset
+  and the class the same name but for letter case);
 - a class path or a name given twice (names compared without letter case or blanks, the way
   an admin's words are matched to them);
 - a map not in MAPS, a map given twice, a row without a map;
@@ -98,7 +99,11 @@ def check_class_path(path):
     match = CLASS_PATH.fullmatch(path)
     if not match:
         return "is not of the form /Game/<folders>/<Asset>.<Asset>_C"
-    if match.group(1) != match.group(2):
+    # The engine's names ignore letter case, and the game has one class whose asset and class are
+    # spelled differently: /Game/PrimalEarth/Dinos/Megalodon/MEgaMegalodon_Character_BP.
+    # MegaMegalodon_Character_BP_C. The row keeps the case the sources give; only a different name
+    # is refused.
+    if match.group(1).casefold() != match.group(2).casefold():
         return f"names the asset {match.group(1)!r} but the class {match.group(2)!r}_C"
     return None
 
