@@ -28,7 +28,8 @@ foreach(suite server_e2e_tests sim_cli_tests)
 endforeach()
 
 # The config lint called directly, and its advice proved through tarnwick-sim and the plugin.
-add_executable(config_lint_tests ${PROJECT_SOURCE_DIR}/tests/config_lint_test.cpp)
+add_executable(config_lint_tests ${PROJECT_SOURCE_DIR}/tests/config_lint_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/ignore_dinos_lint_test.cpp ${PROJECT_SOURCE_DIR}/tests/catalog_test.cpp)
 target_link_libraries(config_lint_tests PRIVATE tw_server tw_sim_process GTest::gtest_main
   tw_warnings)
 tw_register_gtests(config_lint_tests)

@@ -38,6 +38,7 @@ LAYERS = {
     "sim/game": 5,
     "sim/text": 5,
     "sim/host": 6,
+    "sim/catalog": 6,
     # tarnwick-sim's rooms.
     "sim/session": 7,
     "sim/rcon": 7,

@@ -147,7 +147,7 @@ const CheckCase kCases[] = {
      R"({"IgnoreDinos": [")" + std::string(kDodoPath) + R"(", ")" + kDodoClass + R"("]})",
      0,
      1,
-     {"IgnoreDinos[1]", "IgnoreDinos[0] already holds the right path"}},
+     {"IgnoreDinos[1]", "IgnoreDinos[0] already holds " + std::string(kDodoPath)}},
     {"IgnoreClassNameOnly",
      Ignore("Dodo_Character_BP_C"),
      0,
@@ -157,7 +157,7 @@ const CheckCase kCases[] = {
      Ignore("Wyvern"),
      0,
      1,
-     {R"(IgnoreDinos[0] "Wyvern")", "copy the exact path from the \"Creatures per class\" table"}},
+     {R"(IgnoreDinos[0] "Wyvern")", "find the creature's exact entry with tarnwick-sim classes"}},
     {"IgnoreEmpty", Ignore(""), 0, 1, {"IgnoreDinos[0]", "only a creature without a class"}},
     // Numbers that do not do what they seem to.
     {"IntervalZero",

@@ -230,8 +230,9 @@ TEST(SimRun, EachConfigWriteIsChecked) {
   EXPECT_EQ(configs[1]["origin"], "written by write_config");
   ASSERT_EQ(configs[1]["warnings"].size(), 2u);
   EXPECT_TRUE(Contains(configs[1]["warnings"][0].get<std::string>(), "IntervalTokill"));
-  EXPECT_TRUE(
-      Contains(configs[1]["warnings"][1].get<std::string>(), "write Blueprint'/Game/A/B.B'"));
+  EXPECT_TRUE(Contains(configs[1]["warnings"][1].get<std::string>(),
+                       "ends in _C (the class's own name; the plugin drops the last two "
+                       "characters of the class path), no creature of the game has this path"));
   // The whole text, not an echo cut short.
   EXPECT_TRUE(Contains(configs[1]["text"].get<std::string>(), "Blueprint'/Game/A/B.B_C'"));
   EXPECT_EQ(configs[2]["verdict"], "refused");

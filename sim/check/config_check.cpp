@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "sim/check/config_lint.h"
-#include "sim/game/facts.h"
 #include "sim/text/input_file.h"
 #include "src/core/config_rules.h"
 
@@ -91,17 +90,16 @@ ConfigCheck Judge(const std::optional<std::string_view>& text,
     check.reason = error.what();
   }
   if (text) check.warnings = LintConfigText(*text).warnings;
-  for (std::string& warning : LintConfig(document, known_classes)) {
-    check.warnings.push_back(std::move(warning));
-  }
+  ConfigLint lint = LintConfig(document, known_classes);
+  for (std::string& warning : lint.warnings) check.warnings.push_back(std::move(warning));
+  check.notes = std::move(lint.notes);
+  check.offered = std::move(lint.offered);
   return check;
 }
 
 }  // namespace
 
-ConfigCheck CheckConfigFile(const fs::path& path) {
-  return CheckConfigFile(path, DefaultPopulateClasses());
-}
+ConfigCheck CheckConfigFile(const fs::path& path) { return CheckConfigFile(path, {}); }
 
 ConfigCheck CheckConfigFile(const fs::path& path, const std::vector<std::string>& known_classes) {
   std::error_code ignored;
@@ -209,6 +207,7 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
   for (const std::string& warning : check.warnings) {
     out << indent << "  warning: " << warning << "\n";
   }
+  for (const std::string& note : check.notes) out << indent << "  note: " << note << "\n";
 }
 
 int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
@@ -227,7 +226,7 @@ int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::ist
       } else {
         read_input = true;
         std::optional<std::string> text = ReadStandardInput(in, unreadable);
-        if (text) check = CheckConfigText(*text, DefaultPopulateClasses());
+        if (text) check = CheckConfigText(*text, {});
       }
     } else {
       try {

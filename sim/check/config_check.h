@@ -38,12 +38,16 @@ struct ConfigCheck {
   // Every value the plugin's readers would refuse, in the plugin's words.
   std::vector<std::string> problems;
   std::vector<std::string> warnings;
+  // What the check cannot verify here (a mod's path); never a mistake, not counted by --strict.
+  std::vector<std::string> notes;
+  // Every IgnoreDinos entry the warnings offer, in their order.
+  std::vector<std::string> offered;
 };
 
 // The check of the file at `path`, as "tw.reload" would read it: missing, unreadable (a folder or
 // any other file that is not a regular one, which the plugin does not open), or judged by the
-// plugin's reader and checks, then linted. `known_classes` are the class paths the lint may take
-// IgnoreDinos corrections from; without them, the default population's.
+// plugin's reader and checks, then linted. IgnoreDinos entries are judged against the game's
+// creatures; `known_classes` are the classes a run spawns (a mod's among them is verified there).
 ConfigCheck CheckConfigFile(const std::filesystem::path& path);
 ConfigCheck CheckConfigFile(const std::filesystem::path& path,
                             const std::vector<std::string>& known_classes);

@@ -11,7 +11,6 @@
 #include <type_traits>
 
 #include "sim/check/ignore_dinos_lint.h"
-#include "sim/game/facts.h"
 #include "sim/text/widen.h"
 #include "src/core/config.h"
 #include "src/core/settings.h"
@@ -183,17 +182,52 @@ void LintKeys(const json& object, const char* group, std::vector<std::string>& o
 
 // ---- IgnoreDinos -------------------------------------------------------------------------------
 
-// Where to find the exact path when no corrected string can be derived from the entry.
-constexpr const char* kCopyThePath =
-    "copy the exact path from the \"Creatures per class\" table of tarnwick-sim run (or its "
-    "page, run --html), with a scenario that spawns the creature";
+// Where to find the exact path when no entry can be offered.
+std::string FindThePath(const IgnoreEntryAdvice& advice) {
+  if (!advice.choices.empty()) {
+    return "it may mean any of " + fmt::format("{}", fmt::join(advice.choices, ", ")) +
+           ": tarnwick-sim classes with a word of the name prints each one's exact entry";
+  }
+  return "find the creature's exact entry with tarnwick-sim classes and a word of its name (a "
+         "mod's: the \"Creatures per class\" table of tarnwick-sim run, with a scenario that "
+         "spawns it, or serve's status)";
+}
 
 std::string JoinedFaults(const std::vector<std::string>& faults) {
   return fmt::format("{}", fmt::join(faults, ", "));
 }
 
+// What to write for an entry that never matches: the entries offered, each once in the whole list.
+std::string WhatToWrite(const IgnoreEntryAdvice& advice, std::size_t i,
+                        const std::map<std::string, std::size_t>& first_at,
+                        std::map<std::string, std::size_t>& offered_for, ConfigLint& lint) {
+  const auto at = [](std::size_t n) {
+    return std::string(settings::kIgnoreDinos.key) + "[" + std::to_string(n) + "]";
+  };
+  std::vector<std::string> to_write;
+  std::vector<std::string> elsewhere;
+  for (const std::string& offered : advice.offered) {
+    if (const auto same = first_at.find(offered); same != first_at.end()) {
+      elsewhere.push_back(at(same->second) + " already holds " + offered);
+    } else if (const auto mended = offered_for.find(offered); mended != offered_for.end()) {
+      elsewhere.push_back("the same creature as " + at(mended->second) + ", offered " + offered +
+                          " there");
+    } else {
+      offered_for.emplace(offered, i);
+      to_write.push_back(offered);
+      lint.offered.push_back(offered);
+    }
+  }
+  std::string text = "; it never matches";
+  if (!elsewhere.empty()) text += ", and it means " + fmt::format("{}", fmt::join(elsewhere, "; "));
+  if (to_write.empty()) return text + ": remove this entry";
+  if (to_write.size() == 1) return text + ": write " + to_write.front();
+  return text + ": write these " + std::to_string(to_write.size()) +
+         " entries in its place: " + fmt::format("{}", fmt::join(to_write, " and "));
+}
+
 void LintIgnoreDinos(const json& document, const std::vector<std::string>& known_classes,
-                     std::vector<std::string>& out) {
+                     const catalog::Catalog& catalog, ConfigLint& lint) {
   const json* list = Written(document, settings::kIgnoreDinos);
   if (!list || !list->is_array()) return;
   const auto at = [](std::size_t i) {
@@ -204,34 +238,32 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
     if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
   }
   const KnownClasses known(known_classes);
-  std::map<std::string, std::size_t> offered_for;  // a corrected string, and the entry it mends
+  std::map<std::string, std::size_t> offered_for;  // an offered string, and the entry it mends
   for (std::size_t i = 0; i < list->size(); ++i) {
     if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
     const std::string entry = (*list)[i].get<std::string>();
     const std::string where = at(i) + " " + Quoted(entry);
     if (const std::size_t first = first_at.at(entry); first != i) {
-      out.push_back(where + ": the same as " + at(first) + "; remove one of them");
+      lint.warnings.push_back(where + ": the same as " + at(first) + "; remove one of them");
       continue;
     }
-    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known);
+    const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known, catalog);
+    if (advice.unverified_mod) {
+      lint.notes.push_back(where + ": a mod's path (under /Game/Mods/), which the catalog of the "
+                           "game's creatures cannot confirm; whether it spares the creature shows "
+                           "in tarnwick-sim run with a scenario that spawns it, or in serve's "
+                           "status");
+    }
     if (advice.faults.empty()) continue;
     std::string warning = where + ": " + JoinedFaults(advice.faults);
     if (entry.empty()) {
       warning += "; it matches only a creature without a class, never a creature type: remove it";
-    } else if (!advice.corrected) {
-      warning += std::string("; it never matches: ") + kCopyThePath;
-    } else if (const auto same = first_at.find(*advice.corrected); same != first_at.end()) {
-      warning += "; it never matches, and " + at(same->second) +
-                 " already holds the right path: remove this entry";
-    } else if (const auto mended = offered_for.find(*advice.corrected);
-               mended != offered_for.end()) {
-      warning += "; it never matches, and it means the same creature as " + at(mended->second) +
-                 ": mend that one to " + *advice.corrected + " and remove this entry";
+    } else if (advice.offered.empty()) {
+      warning += "; it never matches: " + FindThePath(advice);
     } else {
-      offered_for.emplace(*advice.corrected, i);
-      warning += "; it never matches: write " + *advice.corrected;
+      warning += WhatToWrite(advice, i, first_at, offered_for, lint);
     }
-    out.push_back(warning);
+    lint.warnings.push_back(warning);
   }
 }
 
@@ -361,23 +393,20 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return previous[b.size()];
 }
 
-std::vector<std::string> LintConfig(const json& document) {
-  return LintConfig(document, DefaultPopulateClasses());
-}
-
-std::vector<std::string> LintConfig(const json& document,
-                                    const std::vector<std::string>& known_classes) {
-  std::vector<std::string> warnings;
-  if (!document.is_object()) return warnings;
+ConfigLint LintConfig(const json& document, const std::vector<std::string>& known_classes,
+                      const catalog::Catalog& catalog) {
+  ConfigLint lint;
+  if (!document.is_object()) return lint;
+  std::vector<std::string>& warnings = lint.warnings;
   LintKeys(document, nullptr, warnings);
   for (const char* name : Groups()) {
     const auto group = document.find(name);
     if (group != document.end() && group->is_object()) LintKeys(*group, name, warnings);
   }
-  LintIgnoreDinos(document, known_classes, warnings);
+  LintIgnoreDinos(document, known_classes, catalog, lint);
   LintInterval(document, warnings);
   LintGate(document, warnings);
-  return warnings;
+  return lint;
 }
 
 }  // namespace sim::server

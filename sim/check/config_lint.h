@@ -10,21 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/catalog/catalog.h"
 #include "src/core/setting.h"
 
 namespace sim::server {
 
-// One warning per mistake, each naming the key or entry and saying what to write instead:
-// unknown keys (with the key most likely meant), IgnoreDinos entries that can never equal a
-// blueprint path of the game's form (with the corrected string where it can be derived, from the
-// entry or from `known_classes`), an IntervalToKill of 0 or less, of more than a day or with a
-// fraction, a MaxDroppedEggsNearby with a fraction, and a mating gate switched on but off in
-// effect or refusing every mating. Values the plugin would refuse outright are left to its own
-// checks and not warned about again. Empty for a document that is not an object.
-std::vector<std::string> LintConfig(const nlohmann::json& document,
-                                    const std::vector<std::string>& known_classes);
-// The same, knowing the default population's classes.
-std::vector<std::string> LintConfig(const nlohmann::json& document);
+struct ConfigLint {
+  // One per mistake, each naming the key or entry and saying what to write instead.
+  std::vector<std::string> warnings;
+  // What cannot be verified here (a mod's path), which is no mistake.
+  std::vector<std::string> notes;
+  // Every IgnoreDinos entry a warning offers, in the order of the warnings.
+  std::vector<std::string> offered;
+};
+
+// Settings the plugin accepts but that are almost certainly not what the admin meant: unknown
+// keys (with the key most likely meant), IgnoreDinos entries that can never equal the blueprint
+// path of a creature of the game (judged against `catalog` and the classes a run spawns,
+// `known_classes`; with the entries to write where they can be derived), an IntervalToKill of 0
+// or less, of more than a day or with a fraction, a MaxDroppedEggsNearby with a fraction, and a
+// mating gate switched on but off in effect or refusing every mating. Values the plugin would
+// refuse outright are left to its own checks and not warned about again. Empty for a document
+// that is not an object.
+ConfigLint LintConfig(const nlohmann::json& document, const std::vector<std::string>& known_classes,
+                      const catalog::Catalog& catalog = catalog::Catalog::Game());
 
 // The value of `setting` as written in `document`, or null when it is absent (or its group is not
 // an object).

@@ -3,8 +3,9 @@
 // creature's class path. A creature class of the game (mods included: they live under /Game/ too)
 // has the path /Game/<folders>/<Asset>.<Asset>_C, so an entry can only ever match when it has the
 // form Blueprint'/Game/<folders>/<Asset>.<Asset>'. Every entry is judged against that form through
-// the plugin's own builder; corrected strings are offered only where they can be derived, and only
-// when they pass the same judgement.
+// the plugin's own builder and against the catalog of the game's creatures. A string is offered
+// only where it follows from the entry itself (a mod's path) or is the catalog path of exactly one
+// creature the entry names, and only when it passes the same judgement.
 #ifndef TARNWICK_SIM_CHECK_IGNORE_DINOS_LINT_H_
 #define TARNWICK_SIM_CHECK_IGNORE_DINOS_LINT_H_
 
@@ -15,28 +16,42 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sim/catalog/catalog.h"
+
 namespace sim::server {
 
 // True when `class_path` has the form of a creature class of the game: "/Game/", folder names
-// separated by "/", then "<Asset>.<Asset>_C"; every name non-empty and free of blanks, quotes,
-// control characters and the characters the game keeps out of names (\ : * ? " < > | , .).
+// separated by "/", then "<Asset>.<Asset>_C" (the second name in letters of either case); every
+// name non-empty and free of blanks, quotes, control characters and the characters the game keeps
+// out of names (\ : * ? " < > | , .).
 bool IsGameClassPath(std::string_view class_path);
 
 // The class path of the game's form whose blueprint path, as the plugin builds it, is `entry`;
 // none when no class of the game gives that text.
 std::optional<std::string> GameClassOf(std::string_view entry);
 
+// True for a class path under /Game/Mods/, where the game keeps the creatures of mods: the
+// catalog cannot know them.
+bool IsModClassPath(std::string_view class_path);
+
 struct IgnoreEntryAdvice {
-  // What keeps the entry from ever matching, one part each (the wrapper, a quote, blanks, _C,
-  // the case of /Game/, the .Asset part, a pasted command, ...). Empty: the entry can match.
+  // What keeps the entry from ever sparing a creature of the game, one part each (the wrapper, a
+  // quote, blanks, _C, the case of /Game/, the .Asset part, a pasted command, a path no creature
+  // of the game has, ...). Empty: the entry spares a creature of the catalog, a class the run
+  // spawns, or a mod's class.
   std::vector<std::string> faults;
-  // The entry as it must be written, when that can be derived from the entry itself or from a
-  // known class; it always passes this judgement with no fault.
-  std::optional<std::string> corrected;
+  // The entries to write in its place, one for each creature it names; each passes this
+  // judgement with no fault. Empty when none can be derived.
+  std::vector<std::string> offered;
+  // The catalog's creatures the entry may mean when it fits several and none is offered.
+  std::vector<std::string> choices;
+  // A mod's path (under /Game/Mods/) of the plugin's form that no class of the run confirms:
+  // right in form, but the catalog cannot verify it.
+  bool unverified_mod = false;
 };
 
-// The class paths of creatures the simulator knows (its default population, a scenario's
-// classes), indexed once for the judgement of many entries.
+// The class paths of the creatures a run spawns (a scenario's classes, mods among them), indexed
+// once for the judgement of many entries.
 class KnownClasses {
  public:
   explicit KnownClasses(const std::vector<std::string>& class_paths);
@@ -47,8 +62,7 @@ class KnownClasses {
   // same); none when there is none, or more than one.
   const std::string* SameIgnoringCase(std::string_view class_path) const;
   // The known class of the game's form that `name` stands for, in any letter case: its asset's
-  // name, with or without _C or the .Asset part, or the folder it lies in. None when no class or
-  // more than one fits.
+  // name, with or without _C or the .Asset part. None when no class or more than one fits.
   const std::string* Named(std::string_view name) const;
 
  private:
@@ -58,10 +72,11 @@ class KnownClasses {
   std::unordered_map<std::string, std::string> by_name_;
 };
 
-// Judges one entry. An entry equal to the blueprint path of a known class matches it; an entry
-// that differs from one only in letter case is corrected to it, and a bare class or asset name
-// ("Rex_Character_BP_C") is completed from them.
-IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses& known);
+// Judges one entry against the game's creatures in `catalog` and the classes of the run in
+// `known` (a mod's class the run spawns counts as verified).
+IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses& known,
+                                     const catalog::Catalog& catalog);
+// The same against the game's catalog.
 IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
                                      const std::vector<std::string>& known_classes);
 

@@ -5,8 +5,6 @@
 #define TARNWICK_SIM_GAME_FACTS_H_
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace sim {
 
@@ -15,20 +13,6 @@ inline constexpr std::int32_t kWildTeam = 2000000000;
 
 // The group of the game's actor octree that holds the dropped items.
 inline constexpr std::int32_t kDroppedItemGroup = 9;
-
-// The creature classes of a generated population that names none: a few of the game's common
-// creatures, by blueprint path.
-inline const std::vector<std::string>& DefaultPopulateClasses() {
-  static const std::vector<std::string> classes = {
-      "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C",
-      "/Game/PrimalEarth/Dinos/Raptor/Raptor_Character_BP.Raptor_Character_BP_C",
-      "/Game/PrimalEarth/Dinos/Trike/Trike_Character_BP.Trike_Character_BP_C",
-      "/Game/PrimalEarth/Dinos/Stego/Stego_Character_BP.Stego_Character_BP_C",
-      "/Game/PrimalEarth/Dinos/Rex/Rex_Character_BP.Rex_Character_BP_C",
-      "/Game/PrimalEarth/Dinos/Parasaur/Parasaur_Character_BP.Parasaur_Character_BP_C",
-  };
-  return classes;
-}
 
 }  // namespace sim
 

@@ -1,5 +1,7 @@
 #include "sim/scenario/population.h"
 
+#include "sim/catalog/catalog.h"
+
 #include <algorithm>
 
 #include "sim/scenario/scenario_fields.h"
@@ -46,11 +48,14 @@ PopulateAction PopulateAction::Parse(const nlohmann::json& value, const std::str
     if (!classes->is_array() || classes->empty() ||
         !std::all_of(classes->begin(), classes->end(),
                      [](const json& c) { return c.is_string(); })) {
-      ScenarioFields::Fail(f.Path("classes"), "must be a non-empty list of class paths");
+      ScenarioFields::Fail(f.Path("classes"), "must be a non-empty list of class paths or creature names");
     }
-    a.classes = classes->get<std::vector<std::string>>();
+    for (std::size_t i = 0; i < classes->size(); ++i) {
+      a.classes.push_back(ClassPathOf((*classes)[i].get<std::string>(),
+                                      f.Path("classes") + "[" + std::to_string(i) + "]"));
+    }
   } else {
-    a.classes = DefaultPopulateClasses();
+    a.classes = catalog::CommonIslandClasses();
   }
   if (const json* area = f.Find("area")) {
     const bool numbers =

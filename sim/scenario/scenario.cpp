@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "sim/scenario/scenario_fields.h"
 #include "sim/scenario/scenario_names.h"
@@ -51,9 +52,10 @@ void CheckNames(const std::vector<Event>& events) {
 }  // namespace
 
 std::vector<std::string> ClassesKnownTo(const Scenario& scenario) {
-  std::vector<std::string> classes = DefaultPopulateClasses();
-  const auto add = [&classes](const std::string& path) {
-    if (std::find(classes.begin(), classes.end(), path) == classes.end()) classes.push_back(path);
+  std::vector<std::string> classes;
+  std::unordered_set<std::string> seen;
+  const auto add = [&classes, &seen](const std::string& path) {
+    if (seen.insert(path).second) classes.push_back(path);
   };
   for (const Event& event : scenario.events) {
     if (const auto* spawn = std::get_if<SpawnAction>(&event.action); spawn && spawn->class_path) {

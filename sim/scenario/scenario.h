@@ -52,11 +52,8 @@ Scenario ParseScenario(const nlohmann::json& document);
 // kMaxInputDepth) and for scenario faults, each naming the file.
 Scenario LoadScenario(const std::filesystem::path& path);
 
-// The default creature classes of a populate action (sim/game/facts.h).
-using ::sim::DefaultPopulateClasses;
-
-// The classes a run of `scenario` knows, for the config check's IgnoreDinos corrections: the
-// default population's and every class the scenario spawns.
+// The classes a run of `scenario` spawns, each once in the order of its first spawn, for the
+// config check (a mod's class among them is verified by the run).
 std::vector<std::string> ClassesKnownTo(const Scenario& scenario);
 
 }  // namespace sim::server

@@ -32,7 +32,7 @@ SpawnAction SpawnAction::Parse(const json& value, const std::string& where) {
   ScenarioFields f(value, where);
   SpawnAction a;
   a.name = NameValue(f.Required("name"), f.Path("name"));
-  a.class_path = f.StringOrNull("class");
+  a.class_path = f.ClassOrNull("class");
   a.team = static_cast<std::int32_t>(f.OptionalInteger("team", kInt32Min, kInt32Max, kWildTeam));
   a.baby = f.Bool("baby", false);
   a.lays_eggs = f.Bool("lays_eggs", false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/catalog/catalog.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim::server {
@@ -56,6 +57,29 @@ std::optional<std::string> ScenarioFields::StringOrNull(const std::string& key) 
   if (value.is_null()) return std::nullopt;
   if (!value.is_string()) Fail(Path(key), "must be a string or null, not " + Shown(value));
   return value.get<std::string>();
+}
+
+std::string ClassPathOf(const std::string& text, const std::string& where) {
+  if (text.empty() || text.find('/') != std::string::npos) return text;
+  const std::vector<const catalog::Creature*> named = catalog::Catalog::Game().Named(text);
+  if (named.size() == 1) return named.front()->class_path;
+  if (named.empty()) {
+    ScenarioFields::Fail(where, "\"" + text +
+                                    "\" is no creature of the game's catalog (tarnwick-sim classes "
+                                    "lists them) and no class path");
+  }
+  std::string names;
+  for (const catalog::Creature* creature : named) {
+    names += (names.empty() ? "" : ", ") + creature->name;
+  }
+  ScenarioFields::Fail(where, "\"" + text + "\" fits several creatures (" + names +
+                                  "): give the creature's name as the catalog writes it");
+}
+
+std::optional<std::string> ScenarioFields::ClassOrNull(const std::string& key) {
+  const std::optional<std::string> text = StringOrNull(key);
+  if (!text) return std::nullopt;
+  return ClassPathOf(*text, Path(key));
 }
 
 std::int64_t ScenarioFields::Integer(const std::string& key, std::int64_t min, std::int64_t max) {

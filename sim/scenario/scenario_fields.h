@@ -40,6 +40,9 @@ class ScenarioFields {
   std::string OptionalString(const std::string& key, const std::string& fallback);
   // A key that must be present and is either a string or null.
   std::optional<std::string> StringOrNull(const std::string& key);
+  // A creature class: a class path as given, or a name of the game's catalog turned into its
+  // creature's path; null for a creature without a class.
+  std::optional<std::string> ClassOrNull(const std::string& key);
   std::int64_t Integer(const std::string& key, std::int64_t min, std::int64_t max);
   std::int64_t OptionalInteger(const std::string& key, std::int64_t min, std::int64_t max,
                                std::int64_t fallback);
@@ -62,6 +65,11 @@ std::string NameValue(const nlohmann::json& value, const std::string& where);
 
 // The value of a verb without arguments: true, null or {}.
 void NoArguments(const nlohmann::json& value, const std::string& where);
+
+// The class path `text` stands for: itself when it is a path (it holds a /, or is empty), else
+// the path of the catalog's creature of that name. Throws ScenarioError at `where` for a name
+// that fits no creature or several.
+std::string ClassPathOf(const std::string& text, const std::string& where);
 
 }  // namespace sim::server
 

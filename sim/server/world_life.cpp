@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/catalog/catalog.h"
 #include "sim/game/game.h"
 #include "sim/text/widen.h"
 #include "src/host/utf16.h"
@@ -30,7 +31,7 @@ bool IsBaby(const APrimalDinoCharacter* dino) {
 }  // namespace
 
 WorldLife::WorldLife(std::size_t target, std::uint64_t seed) : random_(seed), target_(target) {
-  wild_mix_.classes = DefaultPopulateClasses();
+  wild_mix_.classes = catalog::CommonIslandClasses();
   wild_mix_.baby_fraction = 0.3;
   wild_mix_.wild_fraction = 0.75;
   wild_mix_.egg_layer_fraction = 0.3;
