@@ -34,6 +34,11 @@ target_link_libraries(config_lint_tests PRIVATE tw_server tw_sim_process GTest::
   tw_warnings)
 tw_register_gtests(config_lint_tests)
 
+# `preview`'s world through tarnwick-sim and the plugin.
+add_executable(preview_tests ${PROJECT_SOURCE_DIR}/tests/preview_test.cpp)
+target_link_libraries(preview_tests PRIVATE tw_server tw_sim_process GTest::gtest_main tw_warnings)
+tw_register_gtests(preview_tests)
+
 # The pieces of the report's HTML page, the report's views of one in-memory report, and text from
 # any input as tarnwick-sim shows it, called directly.
 add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "sim/check/config_lint.h"
+#include "sim/server/classes_command.h"
 
 namespace {
 
@@ -41,6 +48,8 @@ TEST(Catalog, ReadsRowsDateAndLists) {
   EXPECT_EQ(Names(catalog.Named("bionicrex_bp_c")), std::vector<std::string>{"Tek Rex"});
   EXPECT_TRUE(catalog.ByClassName("Tek Rex").empty());
   EXPECT_EQ(Names(catalog.Search({"rex"})), (std::vector<std::string>{"Rex", "Tek Rex"}));
+  EXPECT_EQ(Names(catalog.Search({"tek", "rex"})), std::vector<std::string>{"Tek Rex"});
+  EXPECT_EQ(Names(catalog.Search({"bp"})), (std::vector<std::string>{"Rex", "Tek Rex"}));
   EXPECT_EQ(Names(catalog.Search({"REX", "bionic"})), std::vector<std::string>{"Tek Rex"});
   EXPECT_EQ(catalog.Search({}).size(), 2u);
   EXPECT_EQ(sim::catalog::IgnoreEntryOf(rex), "Blueprint'/Game/A/Rex/Rex_BP.Rex_BP'");
@@ -84,6 +93,38 @@ TEST(Catalog, GameCatalogHoldsTheCommonCreatures) {
     ASSERT_NE(game.ByPath(path), nullptr) << path;
     const std::vector<std::string>& maps = game.ByPath(path)->maps;
     EXPECT_NE(std::find(maps.begin(), maps.end(), "The Island"), maps.end()) << path;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `classes`: every creature found is printed with the entry that spares it; none found exits 1
+// and says what the catalog holds; --json gives each one's entry as the plugin's builder makes
+// it.
+TEST(ClassesCommand, PrintsReadyEntries) {
+  std::ostringstream out;
+  EXPECT_EQ(sim::server::RunClassesCommand({"tek", "REX"}, false, out), 0);
+  const std::string tek =
+      "\"" + sim::catalog::IgnoreEntryOf(*Catalog::Game().Named("Tek Rex").front()) + "\"";
+  EXPECT_NE(out.str().find("\nTek Rex  ("), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(tek), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("\nRex  ("), std::string::npos) << out.str();
+
+  std::ostringstream none;
+  EXPECT_EQ(sim::server::RunClassesCommand({"wyvernx"}, false, none), 1);
+  EXPECT_NE(none.str().find("No creature of the catalog matching \"wyvernx\""), std::string::npos);
+  EXPECT_NE(none.str().find("dated " + Catalog::Game().date()), std::string::npos);
+
+  std::ostringstream json_out;
+  EXPECT_EQ(sim::server::RunClassesCommand({}, true, json_out), 0);
+  const nlohmann::json document = nlohmann::json::parse(json_out.str());
+  EXPECT_EQ(document["catalog_date"], Catalog::Game().date());
+  ASSERT_EQ(document["creatures"].size(), Catalog::Game().creatures().size());
+  for (const nlohmann::json& creature : document["creatures"]) {
+    EXPECT_EQ(creature["ignore_entry"],
+              sim::server::BlueprintPathFor(creature["class_path"].get<std::string>()));
   }
 }
 

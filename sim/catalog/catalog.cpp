@@ -209,16 +209,24 @@ std::vector<const Creature*> Catalog::ByClassName(std::string_view name) const {
 std::vector<const Creature*> Catalog::Search(const std::vector<std::string>& words) const {
   std::vector<std::string> folded;
   for (const std::string& word : words) folded.push_back(Folded(word));
-  std::vector<const Creature*> found;
+  const auto holds_all = [&folded](const std::string& text) {
+    return std::all_of(folded.begin(), folded.end(), [&text](const std::string& word) {
+      return text.find(word) != std::string::npos;
+    });
+  };
+  // The creature named by the words first, then those whose names hold them, then the rest.
+  std::vector<const Creature*> found[3];
+  std::string joined;
+  for (const std::string& word : words) joined += word;
   for (const Creature& creature : creatures_) {
-    const std::string text = Folded(creature.name) + "\n" + Folded(creature.class_path);
-    if (std::all_of(folded.begin(), folded.end(), [&text](const std::string& word) {
-          return text.find(word) != std::string::npos;
-        })) {
-      found.push_back(&creature);
-    }
+    const std::string name = Folded(creature.name);
+    if (!holds_all(name + "\n" + Folded(creature.class_path))) continue;
+    const int rank = FoldedName(creature.name) == FoldedName(joined) ? 0 : holds_all(name) ? 1 : 2;
+    found[rank].push_back(&creature);
   }
-  return found;
+  found[0].insert(found[0].end(), found[1].begin(), found[1].end());
+  found[0].insert(found[0].end(), found[2].begin(), found[2].end());
+  return found[0];
 }
 
 std::vector<const Creature*> Catalog::Near(std::string_view class_path) const {

@@ -47,7 +47,8 @@ class Catalog {
   // Rex_Character_BP or Rex_Character_BP.Rex_Character_BP. Several when assets in different
   // folders share the name.
   std::vector<const Creature*> ByClassName(std::string_view name) const;
-  // The creatures whose name or class path holds every one of `words`, letter case aside, in
+  // The creatures whose name or class path holds every one of `words`, letter case aside: the one
+  // the words name first, then those whose names hold them, then those whose paths do, each in
   // catalog order; every creature when there are no words.
   std::vector<const Creature*> Search(const std::vector<std::string>& words) const;
   // The creatures an admin most likely meant by a class path that is not the catalog's: the

@@ -11,6 +11,8 @@
 
 #include "sim/check/config_check.h"
 #include "sim/check/config_lint.h"
+#include "sim/server/classes_command.h"
+#include "sim/server/preview_command.h"
 #include "sim/server/run_command.h"
 #include "sim/server/serve.h"
 #include "sim/session/server_folder.h"
@@ -22,7 +24,7 @@ namespace {
 constexpr const char* kProgram = "tarnwick-sim";
 constexpr int kUsageError = 2;
 constexpr const char* kMore = "More: docs/simulator.md\n";
-constexpr std::array<const char*, 3> kCommands = {"check", "run", "serve"};
+constexpr std::array<const char*, 5> kCommands = {"check", "classes", "preview", "run", "serve"};
 
 std::string CommandList() { return fmt::format("{}", fmt::join(kCommands, ", ")); }
 
@@ -69,6 +71,43 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& a) {
       "command line or unreadable file.\n" +
       std::string(kMore));
   return check;
+}
+
+// The words `classes` looks for, and its output.
+struct ClassesArguments {
+  std::vector<std::string> words;
+  bool json = false;
+};
+
+CLI::App* AddClassesCommand(CLI::App& app, ClassesArguments& a) {
+  CLI::App* classes = app.add_subcommand(
+      "classes",
+      "Find the game's creatures by words of their name or path: each one's maps and the "
+      "IgnoreDinos entry that spares it");
+  classes->add_option("WORDS", a.words,
+                      "Words each creature's name or class path must hold (letter case aside); "
+                      "none lists every creature of the catalog");
+  classes->add_flag("--json", a.json, "Print one JSON document, for scripts");
+  classes->footer("Exit status: 0 one or more found, 1 none found (or the output could not be "
+                  "written), 2 bad command line.\n" +
+                  std::string(kMore));
+  return classes;
+}
+
+CLI::App* AddPreviewCommand(CLI::App& app, PreviewArguments& a) {
+  CLI::App* preview = app.add_subcommand(
+      "preview",
+      "Show what a config.json does: a built-in world (wild babies, adults and tamed creatures of "
+      "every class the config names and of common ones, an egg-laying pair with eggs around it) "
+      "played through the plugin with the config in force all along");
+  preview->add_option("CONFIG", a.config, "The config.json to preview")->required();
+  preview->add_option("--report", a.report, "Write the run's JSON report to this file");
+  preview->add_option("--html", a.html, "Write the run as an HTML page to this file");
+  preview->footer(
+      "Exit status: 0 ran with the plugin loaded, 1 the server could not run or an output could "
+      "not be written, 2 bad command line or unreadable config file, 3 the plugin did not load.\n" +
+      std::string(kMore));
+  return preview;
 }
 
 // `run`, with every option of it.
@@ -162,6 +201,10 @@ int RunCommandLine(int argc, char** argv) {
 
   CheckArguments check_arguments;
   CLI::App* check = AddCheckCommand(app, check_arguments);
+  ClassesArguments classes_arguments;
+  CLI::App* classes = AddClassesCommand(app, classes_arguments);
+  PreviewArguments preview_arguments;
+  CLI::App* preview = AddPreviewCommand(app, preview_arguments);
   RunArguments run_arguments;
   CLI::App* run = AddRunCommand(app, run_arguments);
 
@@ -187,6 +230,15 @@ int RunCommandLine(int argc, char** argv) {
                                        std::cout, std::cerr);
     // A verdict that never reached its reader does not pass.
     return StandardOutputWritten("the check") || status != 0 ? status : 1;
+  }
+  if (classes->parsed()) {
+    const int status =
+        RunClassesCommand(classes_arguments.words, classes_arguments.json, std::cout);
+    return StandardOutputWritten("the creatures found") ? status : 1;
+  }
+  if (preview->parsed()) {
+    preview_arguments.plugin_library = FindPluginLibrary(argv[0]);
+    return RunPreviewCommand(preview_arguments);
   }
   if (run->parsed()) {
     run_arguments.plugin_library = FindPluginLibrary(argv[0]);

@@ -52,6 +52,25 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
   return value;
 }
 
+// A scenario that writes or removes config.json replaces the file given with --config from then
+// on: said before the run, so that nobody takes the run for a preview of their file alone.
+void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
+                                          const std::filesystem::path& config) {
+  for (const Event& event : scenario.events) {
+    const char* verb = std::holds_alternative<WriteConfigAction>(event.action)       ? "write_config"
+                       : std::holds_alternative<WriteConfigTextAction>(event.action) ? "write_config_text"
+                       : std::holds_alternative<RemoveConfigAction>(event.action)    ? "remove_config"
+                                                                                     : nullptr;
+    if (!verb) continue;
+    std::cout << "Note: the scenario changes config.json at " << event.at << " s (" << verb
+              << "), so " << ShownText(config.string())
+              << " is in force only until then; to see that file alone at work, run "
+                 "tarnwick-sim preview "
+              << ShownText(config.string()) << "\n";
+    return;
+  }
+}
+
 }  // namespace
 
 bool StandardOutputWritten(std::string_view what) {
@@ -93,23 +112,32 @@ int RunCommand(const RunArguments& arguments) {
               << " (build it, or set TARNWICK_PLUGIN)\n";
     return 1;
   }
+  if (arguments.config) SayWhereTheScenarioReplacesTheConfig(scenario, *arguments.config);
   const Report report = RunScenario(scenario, options);
   PrintSummary(report, std::cout);
+  return FinishRun(report, arguments.report, arguments.html, "the summary");
+}
+
+bool WriteReportFiles(const Report& report, const std::optional<std::filesystem::path>& json,
+                      const std::optional<std::filesystem::path>& html) {
   bool written = true;
-  if (arguments.report || arguments.html) {
-    // Text the run met that is not UTF-8 (a config file in another encoding) gets U+FFFD in place
-    // of the bytes that are not, as the page shows it; the rest is not lost.
-    if (arguments.report) {
-      const std::string text =
-          WithValidUtf8(ReportToJson(report))
-              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-          "\n";
-      written = WriteOutput(*arguments.report, text, "report") && written;
-    }
-    if (arguments.html)
-      written = WriteOutput(*arguments.html, HtmlReport(report), "HTML page") && written;
+  // Text the run met that is not UTF-8 (a config file in another encoding) gets U+FFFD in place
+  // of the bytes that are not, as the page shows it; the rest is not lost.
+  if (json) {
+    const std::string text =
+        WithValidUtf8(ReportToJson(report))
+            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+        "\n";
+    written = WriteOutput(*json, text, "report") && written;
   }
-  written = StandardOutputWritten("the summary") && written;
+  if (html) written = WriteOutput(*html, HtmlReport(report), "HTML page") && written;
+  return written;
+}
+
+int FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+              const std::optional<std::filesystem::path>& html, std::string_view printed) {
+  bool written = WriteReportFiles(report, json, html);
+  written = StandardOutputWritten(printed) && written;
   if (!written) return 1;
   if (!report.plugin_loaded) {
     std::cerr << "tarnwick-sim: the plugin did not load: " << report.plugin_headline << "\n";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/report/report.h"
+
 namespace sim::server {
 
 struct RunArguments {
@@ -23,6 +25,16 @@ struct RunArguments {
 // (nothing ran); 3 the scenario ran but the plugin did not load. A summary, report or page that
 // cannot be written is 1, after the others were written.
 int RunCommand(const RunArguments& arguments);
+
+// Writes the JSON report and the page of a run where asked, each saying where it went; false when
+// one of them cannot be written (said on standard error).
+bool WriteReportFiles(const Report& report, const std::optional<std::filesystem::path>& json,
+                      const std::optional<std::filesystem::path>& html);
+
+// The end of a command that ran a scenario: the files written, standard output flushed (`printed`
+// names what it held, for the message when it is lost), and the exit status as RunCommand's.
+int FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+              const std::optional<std::filesystem::path>& html, std::string_view printed);
 
 // Whether everything printed on standard output so far reached it (a full disk or a closed pipe
 // loses it); when not, says so on standard error, naming `what` was lost ("the summary").

@@ -1,0 +1,133 @@
+#include "sim/server/preview_command.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+#include "sim/check/config_check.h"
+#include "sim/check/config_lint.h"
+#include "sim/report/report.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_runner.h"
+#include "sim/server/preview_world.h"
+#include "sim/server/run_command.h"
+#include "sim/text/input_file.h"
+#include "sim/text/number_text.h"
+#include "sim/text/shown_text.h"
+#include "sim/game/facts.h"
+
+namespace sim::server {
+
+namespace {
+
+std::string Culled(const CreatureRecord& r) {
+  const std::string how = r.fate == Fate::kCulledKilled ? "killed, body left"
+                                                        : "removed from the world";
+  return fmt::format("culled at {} s ({})", WithThousands(r.fate_at), how);
+}
+
+// What became of one of the world's creatures, and why as far as the world shows it.
+std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, bool spared_by_list) {
+  if (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled) return Culled(r);
+  if (r.fate != Fate::kAlive) return "gone before its check";
+  if (r.team != ::sim::kWildTeam) return "spared: not a target (tamed)";
+  if (!r.baby) return "spared: not a target (adult; KillEvenIfAdultDino is not true)";
+  if (world.cut_short) {
+    return fmt::format("not culled within the preview: its check is due at {} s, later than it "
+                       "plays",
+                       WithThousands(world.interval));
+  }
+  if (spared_by_list) return "spared by IgnoreDinos";
+  return "alive at the end: not culled (see the check above)";
+}
+
+void PrintClasses(const Report& report, const PreviewWorld& world, const ConfigCheck& check,
+                  std::ostream& out) {
+  fmt::print(out,
+             "\nWhat the plugin does to each class: a wild baby, a wild adult and a tamed baby of "
+             "each begin play at 0 s; IntervalToKill {} s{}.\n",
+             WithThousands(world.interval),
+             world.interval_from_config ? "" : " (the plugin cannot read the config's value: "
+                                               "300 s stands in)");
+  for (const PreviewClass& c : world.classes) {
+    const std::vector<std::string>& list = world.ignore_list;
+    const bool listed = check.verdict == ConfigCheck::Verdict::kAccepted &&
+                        std::find(list.begin(), list.end(), BlueprintPathFor(c.class_path)) !=
+                            list.end();
+    fmt::print(out, "\n  {}{}\n    {}\n", c.label,
+               c.named_by_config ? "  (named in IgnoreDinos)" : "",
+               BlueprintPathFor(c.class_path));
+    const std::pair<const char*, const std::string*> creatures[] = {
+        {"wild baby ", &c.wild_baby}, {"wild adult", &c.wild_adult}, {"tamed baby", &c.tamed_baby}};
+    for (const auto& [what, name] : creatures) {
+      const CreatureRecord* record = const_cast<Report&>(report).Find(*name);
+      fmt::print(out, "    {}  {}\n", what, record ? FateOf(*record, world, listed) : "not spawned");
+    }
+  }
+  if (world.classes_left_out > 0) {
+    fmt::print(out, "\n  ({} more classes named in IgnoreDinos are not in this world; run a "
+               "scenario that spawns them to see each)\n",
+               world.classes_left_out);
+  }
+}
+
+void PrintMatings(const Report& report, const PreviewWorld& world, std::ostream& out) {
+  fmt::print(out,
+             "\nMatings of a tamed egg-laying pair ({}), DroppedEggs as the plugin reads it: {}.\n"
+             "Fertile eggs are dropped one by one within {} game units ({} m) of the mother{}; two "
+             "more lie outside that range all along.\n",
+             world.pair_label, world.gate, fmt::format("{:g}", world.range),
+             fmt::format("{:g}", world.range / 100.0f),
+             world.range_from_config ? ", the CheckForEggsRange in force"
+                                     : " (the config gives the gate no range: a stand-in)");
+  for (std::size_t i = 0; i < world.matings.size(); ++i) {
+    const PreviewMating& m = world.matings[i];
+    const auto it = std::find_if(report.matings.begin(), report.matings.end(),
+                                 [&m](const MatingRecord& r) { return r.at == m.at; });
+    fmt::print(out, "  at {:>3} s: {} inside the range: {}\n", m.at,
+               CountText(static_cast<std::size_t>(m.eggs_inside), "egg"),
+               it == report.matings.end() ? "not carried out"
+               : it->proceeded            ? "proceeded"
+                                          : "refused");
+  }
+}
+
+}  // namespace
+
+int RunPreviewCommand(const PreviewArguments& arguments) {
+  std::string text;
+  try {
+    text = ReadConfigInput(arguments.config);
+  } catch (const InputError& error) {
+    std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
+    return 2;
+  }
+  if (!std::filesystem::exists(arguments.plugin_library)) {
+    std::cerr << "tarnwick-sim: no plugin library at " << arguments.plugin_library.string()
+              << "\n";
+    return 1;
+  }
+  const ConfigCheck check = CheckConfigText(text, {});
+  fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", ShownText(arguments.config));
+  PrintConfigCheck(check, std::cout, "");
+  const PreviewWorld world = BuildPreviewWorld(text, check);
+  RunOptions options;
+  options.scenario_name = "preview of " + arguments.config;
+  options.plugin_library = arguments.plugin_library;
+  options.now = static_cast<std::int64_t>(std::time(nullptr));
+  options.config_text = text;
+  options.config_origin = "preview " + arguments.config;
+  const Report report = RunScenario(ParseScenario(world.scenario), options);
+  if (!report.plugin_loaded) {
+    fmt::print(std::cout, "\nThe plugin did not load: {}\n", report.plugin_headline);
+  } else {
+    PrintClasses(report, world, check, std::cout);
+    PrintMatings(report, world, std::cout);
+  }
+  return FinishRun(report, arguments.report, arguments.html, "the preview");
+}
+
+}  // namespace sim::server
