@@ -154,10 +154,10 @@ const CheckCase kCases[] = {
      1,
      {R"(IgnoreDinos[0] "Dodo_Character_BP_C")", "write " + std::string(kDodoPath)}},
     {"IgnoreUnknownName",
-     Ignore("Wyvern"),
+     Ignore("Wyvernx"),
      0,
      1,
-     {R"(IgnoreDinos[0] "Wyvern")", "find the creature's exact entry with tarnwick-sim classes"}},
+     {R"(IgnoreDinos[0] "Wyvernx")", "find the creature's exact entry with tarnwick-sim classes"}},
     {"IgnoreEmpty", Ignore(""), 0, 1, {"IgnoreDinos[0]", "only a creature without a class"}},
     // Numbers that do not do what they seem to.
     {"IntervalZero",

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoCommand", {}, "A subcommand is required"},
         UsageCase{"NearCommand", {"chek", "config.json"}, "did you mean \"check\"?"},
         UsageCase{"NearCommandSwapped", {"rnu"}, "did you mean \"run\"?"},
-        UsageCase{"FarCommand", {"launch"}, "the commands are check, run, serve"},
+        UsageCase{"FarCommand", {"launch"}, "the commands are check, classes, preview, run, serve"},
         UsageCase{"UnknownOption", {"run", "examples/demo.json", "--fast"}, "--fast"},
         UsageCase{"MissingScenario", {"run"}, "SCENARIO is required"},
         UsageCase{"MissingConfig", {"check"}, "CONFIG is required"},
