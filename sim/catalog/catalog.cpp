@@ -71,7 +71,9 @@ std::size_t DistanceUpTo(std::string_view a, std::string_view b, std::size_t lim
   if (a.size() > b.size()) std::swap(a, b);
   if (b.size() - a.size() > limit) return limit + 1;
   const std::size_t over = limit + 1;
-  std::vector<std::size_t> previous(b.size() + 1, over), current(b.size() + 1, over);
+  thread_local std::vector<std::size_t> previous, current;
+  previous.assign(b.size() + 1, over);
+  current.assign(b.size() + 1, over);
   for (std::size_t j = 0; j <= std::min(b.size(), limit); ++j) previous[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     const std::size_t from = i > limit ? i - limit : 1;
@@ -158,6 +160,8 @@ void Catalog::Index(std::size_t at) {
   }
   if (by_asset_length_.size() <= asset.size()) by_asset_length_.resize(asset.size() + 1);
   by_asset_length_[asset.size()].push_back(at);
+  folded_assets_.push_back(asset);
+  folded_folders_.push_back(Folded(FolderOf(path)));
 }
 
 const Catalog& Catalog::Game() {
@@ -242,9 +246,8 @@ std::vector<const Creature*> Catalog::Near(std::string_view class_path) const {
   for (std::size_t length = from; length <= asset.size() + kTypos; ++length) {
     if (length >= by_asset_length_.size()) break;
     for (std::size_t at : by_asset_length_[length]) {
-      const std::string_view path = creatures_[at].class_path;
-      if (DistanceUpTo(asset, Folded(AssetOf(path)), kTypos) <= kTypos &&
-          DistanceUpTo(folder, Folded(FolderOf(path)), kTypos) <= kTypos) {
+      if (DistanceUpTo(asset, folded_assets_[at], kTypos) <= kTypos &&
+          DistanceUpTo(folder, folded_folders_[at], kTypos) <= kTypos) {
         found.insert(at);
       }
     }

@@ -69,8 +69,11 @@ class Catalog {
   std::unordered_map<std::string, std::vector<std::size_t>> by_class_name_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_asset_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_folder_;
-  // Folded asset names by their length, for the search of near names.
+  // Folded asset names by their length, for the search of near names; each creature's folded
+  // asset and folder.
   std::vector<std::vector<std::size_t>> by_asset_length_;
+  std::vector<std::string> folded_assets_;
+  std::vector<std::string> folded_folders_;
 };
 
 // The entry of IgnoreDinos that spares the creature, as the plugin builds it from the class path:
