@@ -126,4 +126,35 @@ TEST(CheckCommand, StandardInputAndSeveralFiles) {
       << out.str();
 }
 
+// --json: the same verdicts, lines and offered entries as the text, one document for all files,
+// with the exit status; an unreadable file named with why.
+TEST(CheckCommand, JsonHoldsWhatTheTextSays) {
+  Scratch scratch;
+  const std::string warned = tw_test::WriteFile(
+      scratch, "warned.json", "{\"IgnoreDinos\": [\"rex, dodo\"], \"IntervalTokill\": 60}");
+  const std::string latin1 = tw_test::WriteFile(scratch, "latin1.json", "{\"K\xe9\": 1}");
+  const std::string missing = (scratch.path() / "missing.json").string();
+  std::istringstream in;
+  std::ostringstream text, text_err, out, err;
+  const int text_status = RunCheckCommand({warned, latin1}, true, in, text, text_err);
+  EXPECT_EQ(RunCheckCommand({warned, latin1, missing}, true, in, out, err, true), 2);
+  const json document = json::parse(out.str());
+  EXPECT_EQ(text_status, 1);
+  EXPECT_EQ(document["exit"], 2);
+  ASSERT_EQ(document["files"].size(), 3u);
+  const json& first = document["files"][0];
+  EXPECT_EQ(first["file"], warned);
+  EXPECT_EQ(first["verdict"], "accepted");
+  ASSERT_EQ(first["warnings"].size(), 2u);
+  for (const json& warning : first["warnings"]) {
+    EXPECT_TRUE(Contains(text.str(), "warning: " + warning.get<std::string>())) << warning;
+  }
+  EXPECT_EQ(first["offered"].size(), 2u);
+  // The reader's message quotes the byte that is not UTF-8: written as U+FFFD.
+  EXPECT_EQ(document["files"][1]["verdict"], "refused");
+  EXPECT_TRUE(Contains(document["files"][1]["reason"].get<std::string>(), "\xEF\xBF\xBD"))
+      << document["files"][1].dump();
+  EXPECT_TRUE(Contains(document["files"][2]["error"].get<std::string>(), "missing.json"));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "sim/check/config_check_json.h"
 #include "sim/check/config_lint.h"
 #include "sim/text/input_file.h"
 #include "src/core/config_rules.h"
@@ -211,10 +212,11 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
 }
 
 int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
-                    std::ostream& out, std::ostream& err) {
+                    std::ostream& out, std::ostream& err, bool json) {
   constexpr const char* kStandardInput = "(standard input)";
   int worst = 0;
   bool read_input = false;
+  nlohmann::ordered_json checked = nlohmann::ordered_json::array();
   for (const std::string& file : files) {
     ConfigCheck check;
     std::string name = file;
@@ -241,17 +243,29 @@ int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::ist
     }
     if (!unreadable.empty()) {
       err << "tarnwick-sim: " << unreadable << "\n";
+      checked.push_back({{"file", name}, {"error", unreadable}});
       worst = std::max(worst, 2);
       continue;
     }
-    out << name << ":\n";
-    PrintConfigCheck(check, out, "  ");
-    if (check.verdict == Verdict::kRefused) {
-      worst = std::max(worst, 1);
-    } else if (strict && !check.warnings.empty()) {
-      out << "  --strict: a warning counts as a failure\n";
-      worst = std::max(worst, 1);
+    const bool failed = check.verdict == Verdict::kRefused || (strict && !check.warnings.empty());
+    if (json) {
+      nlohmann::ordered_json entry = {{"file", name}};
+      entry.update(ConfigCheckToJson(check));
+      checked.push_back(std::move(entry));
+    } else {
+      out << name << ":\n";
+      PrintConfigCheck(check, out, "  ");
+      if (check.verdict != Verdict::kRefused && failed) {
+        out << "  --strict: a warning counts as a failure\n";
+      }
     }
+    if (failed) worst = std::max(worst, 1);
+  }
+  if (json) {
+    // A file's text that is not UTF-8 shows as U+FFFD, as everywhere else.
+    out << nlohmann::ordered_json{{"files", checked}, {"exit", worst}}.dump(
+               2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << "\n";
   }
   return worst;
 }

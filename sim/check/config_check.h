@@ -73,9 +73,10 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
 
 // `tarnwick-sim check FILE...`: prints the check of each file ("-" is standard input, `in`)
 // and returns the worst exit status: 0 accepted (warnings allowed unless `strict`), 1 refused (or
-// a warning under `strict`), 2 a file cannot be read.
+// a warning under `strict`), 2 a file cannot be read. With `json`, one JSON document of every
+// file's check (config_check_json.h) and the exit status, in place of the text.
 int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
-                    std::ostream& out, std::ostream& err);
+                    std::ostream& out, std::ostream& err, bool json = false);
 
 }  // namespace sim::server
 

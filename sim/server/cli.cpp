@@ -55,6 +55,7 @@ bool RefuseUnknownCommand(int argc, char** argv) {
 struct CheckArguments {
   std::vector<std::string> files;
   bool strict = false;
+  bool json = false;
 };
 
 // `check`, with every option of it.
@@ -65,6 +66,9 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckArguments& a) {
   check->add_option("CONFIG", a.files, "The config.json files to check; - reads standard input")
       ->required();
   check->add_flag("--strict", a.strict, "Exit 1 on any warning, too");
+  check->add_flag("--json", a.json,
+                  "Print one JSON document: each file's verdict, problems, warnings, notes and the "
+                  "IgnoreDinos entries offered, for scripts");
   check->footer(
       "Exit status, the worst over all files: 0 accepted (warnings are printed), 1 the plugin "
       "would refuse it (or a warning under --strict, or the output could not be written), 2 bad "
@@ -227,7 +231,7 @@ int RunCommandLine(int argc, char** argv) {
 
   if (check->parsed()) {
     const int status = RunCheckCommand(check_arguments.files, check_arguments.strict, std::cin,
-                                       std::cout, std::cerr);
+                                       std::cout, std::cerr, check_arguments.json);
     // A verdict that never reached its reader does not pass.
     return StandardOutputWritten("the check") || status != 0 ? status : 1;
   }

@@ -1,0 +1,21 @@
+#include "sim/check/config_check_json.h"
+
+namespace sim::server {
+
+nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check) {
+  const auto or_null = [](const std::string& text) {
+    return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+  };
+  nlohmann::ordered_json hint = nullptr;
+  if (check.hint) hint = {{"at", PlaceText(check.hint->at)}, {"what", check.hint->what}};
+  return {{"verdict", VerdictName(check.verdict)},
+          {"verdict_line", VerdictLine(check)},
+          {"hint", hint},
+          {"reason", or_null(check.reason)},
+          {"problems", check.problems},
+          {"warnings", check.warnings},
+          {"notes", check.notes},
+          {"offered", check.offered}};
+}
+
+}  // namespace sim::server

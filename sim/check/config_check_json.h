@@ -1,0 +1,19 @@
+// A config's check as one JSON object, for scripts and for the check in a browser: the same
+// verdict, lines and offered entries that PrintConfigCheck writes as text.
+#ifndef TARNWICK_SIM_CHECK_CONFIG_CHECK_JSON_H_
+#define TARNWICK_SIM_CHECK_CONFIG_CHECK_JSON_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sim/check/config_check.h"
+
+namespace sim::server {
+
+// {"verdict", "verdict_line", "hint", "reason", "problems", "warnings", "notes", "offered"}; the
+// lines as the text shows them, "hint" and "reason" null where the text has none.
+nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check);
+
+}  // namespace sim::server
+
+#endif  // TARNWICK_SIM_CHECK_CONFIG_CHECK_JSON_H_
