@@ -8,7 +8,7 @@ tw_register_gtests(reliability_tests)
 
 # What is written from the settings of src/core/settings.h is current: the corpus in tests/data is
 # what scripts/make_bad_configs.py writes, file for file, and the README's table of settings what
-# scripts/settings_table.py writes.
+# scripts/settings_table.py writes; and the page of config mistakes what check says today.
 if(NOT WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME bad_config_corpus_current
@@ -17,6 +17,11 @@ if(NOT WIN32)
   add_test(NAME readme_settings_current
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/settings_table.py --check
       --settings-tool $<TARGET_FILE:tarnwick-settings>)
+  # docs/config_mistakes.md is what scripts/config_mistakes.py writes from the cases in
+  # tests/data/config_mistakes.json with this build's tarnwick-sim.
+  add_test(NAME config_mistakes_current
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/config_mistakes.py --check
+      --sim $<TARGET_FILE:tarnwick-sim>)
 endif()
 
 add_executable(tarnwick-soak ${PROJECT_SOURCE_DIR}/tests/soak/soak_main.cpp)
