@@ -29,8 +29,8 @@ constexpr const char16_t* kRaptor =
 constexpr const char* kDodoPath =
     "Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'";
 
-// What the game recorded, in order, without the BeginPlay calls: "destroyed a", "killed a",
-// "mated a b"; "nothing" when it recorded none.
+// What the game recorded, in order, without the BeginPlay calls and resolved weak references:
+// "destroyed a", "killed a", "mated a b"; "nothing" when it recorded none.
 std::string Recorded(const std::vector<sim::GameAction>& actions) {
   std::string text;
   for (const sim::GameAction& action : actions) {
@@ -46,6 +46,7 @@ std::string Recorded(const std::vector<sim::GameAction>& actions) {
         line = "mated " + action.subject + " " + action.other;
         break;
       case sim::GameAction::kBeginPlayRan:
+      case sim::GameAction::kWeakResolved:
         continue;
     }
     text += (text.empty() ? "" : ", ") + line;

@@ -74,6 +74,7 @@ void Game::Reset() {
   creatures_ = 0;
   null_elements_ = 0;
   creatures_in_queries_ = false;
+  record_weak_resolves_ = false;
   queries_ = 0;
   members_.ClearFaults();
   members_.ClearMisuse();
@@ -267,6 +268,10 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   std::fill_n(data, null_elements_, nullptr);
   std::copy(found.begin(), found.end(), data + null_elements_);
   return TArray<AActor*>(data, static_cast<std::int32_t>(count), static_cast<std::int32_t>(count));
+}
+
+void Game::DroppedItemsWithin(FVector center, float radius, std::vector<AActor*>& found) const {
+  item_grid_.Query(center, radius, found);
 }
 
 SpatialGrid& Game::GridOf(const AActor* actor) {

@@ -43,7 +43,9 @@ struct DroppedItemSpec {
 
 // Something the game did on a function call.
 struct GameAction {
-  enum Kind { kSuicide, kDestroy, kMatingRan, kBeginPlayRan };
+  // kWeakResolved: a weak reference was resolved to the creature `subject` (recorded only while
+  // record_weak_resolves is on).
+  enum Kind { kSuicide, kDestroy, kMatingRan, kBeginPlayRan, kWeakResolved };
   Kind kind;
   std::string subject;  // creature name ("" for null)
   std::string other;    // the mate, for matings
@@ -123,6 +125,15 @@ class ARK_API Game {
   // in the group as well, as actors that are not dropped items.
   void set_null_elements_in_queries(int count) { null_elements_ = count; }
   void set_creatures_in_queries(bool on) { creatures_in_queries_ = on; }
+  // The dropped items within `radius` of `center`, by the same measure as ActorsInRange, for the
+  // simulator's own account of the world: no query is counted, nothing is allocated on the
+  // game's allocator, no fault switch applies.
+  void DroppedItemsWithin(FVector center, float radius, std::vector<AActor*>& found) const;
+  // While on, each weak reference the game resolves to a live or dead creature is recorded as a
+  // kWeakResolved action: the plugin does so when a cull check looks for its creature, which is
+  // how `run` knows what the creature was at its check. Off after Reset.
+  void set_record_weak_resolves(bool on) { record_weak_resolves_ = on; }
+  bool record_weak_resolves() const { return record_weak_resolves_; }
 
   HookSlot* Slot(std::string_view function_name);
 
@@ -186,6 +197,7 @@ class ARK_API Game {
   std::size_t creatures_ = 0;
   int null_elements_ = 0;
   bool creatures_in_queries_ = false;
+  bool record_weak_resolves_ = false;
   std::uint64_t queries_ = 0;
 };
 

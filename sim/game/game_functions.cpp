@@ -52,7 +52,10 @@ APrimalDinoCharacter* WeakGet(const FWeakObjectPtr* weak, bool /*even_if_pending
   Fault(G::kWeakGet);
   UObject* object = TheGame().Resolve(*weak);
   if (!object || object->kind != ObjectKind::kCreature) return nullptr;
-  return static_cast<APrimalDinoCharacter*>(object);
+  auto* dino = static_cast<APrimalDinoCharacter*>(object);
+  if (TheGame().record_weak_resolves())
+    TheGame().Record({GameAction::kWeakResolved, dino->name, {}});
+  return dino;
 }
 
 bool IsDead(APrimalDinoCharacter* dino) {
