@@ -39,9 +39,10 @@ add_executable(preview_tests ${PROJECT_SOURCE_DIR}/tests/preview_test.cpp)
 target_link_libraries(preview_tests PRIVATE tw_server tw_sim_process GTest::gtest_main tw_warnings)
 tw_register_gtests(preview_tests)
 
-# The pieces of the report's HTML page, the report's views of one in-memory report, and text from
-# any input as tarnwick-sim shows it, called directly.
+# The pieces of the report's HTML page, the report's views of one in-memory report and the reasons
+# it gives, and text from any input as tarnwick-sim shows it, called directly.
 add_executable(html_report_tests ${PROJECT_SOURCE_DIR}/tests/html_report_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/report_reasons_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/report_views_test.cpp ${PROJECT_SOURCE_DIR}/tests/shown_text_test.cpp)
 target_link_libraries(html_report_tests PRIVATE tw_server GTest::gtest_main tw_warnings)
 tw_register_gtests(html_report_tests)

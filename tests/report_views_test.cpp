@@ -15,11 +15,15 @@
 
 namespace {
 
+using sim::server::CheckSight;
 using sim::server::ConfigCheck;
 using sim::server::ConfigRecord;
+using sim::server::CreatureRecord;
 using sim::server::Exchange;
 using sim::server::ExchangesOf;
+using sim::server::Fate;
 using sim::server::HtmlReport;
+using sim::server::MatingRecord;
 using sim::server::Report;
 using sim::server::ReportToJson;
 
@@ -189,16 +193,121 @@ TEST(ReportViews, ExchangesInTheOrderOfTheRun) {
   EXPECT_LT(at("chat to p (rgba(0,0,0,0)): Reloaded"), at("RCON reply to request 9: third"));
 }
 
+MatingRecord MatingOf(std::int64_t at, bool proceeded) {
+  MatingRecord m;
+  m.at = at;
+  m.creature = "a";
+  m.mate = "b";
+  m.proceeded = proceeded;
+  return m;
+}
+
 // The JSON report's totals and the page's come from the same count.
 TEST(ReportViews, TotalsAlikeInJsonAndPage) {
   Report report = CleanViewsRun();
-  report.matings = {{1, "a", "b", true}, {2, "a", "b", false}, {3, "a", "b", false}};
+  report.matings = {MatingOf(1, true), MatingOf(2, false), MatingOf(3, false)};
   const auto json = ReportToJson(report);
   EXPECT_EQ(json["totals"]["matings_proceeded"], 1);
   EXPECT_EQ(json["totals"]["matings_refused"], 2);
   EXPECT_TRUE(Holds(HtmlReport(report),
                     "<dt>Matings</dt><dd>1 proceeded, 2 refused by "
                     "Tarnwick</dd>"));
+}
+
+// A run with a config the lint warns about, two classes named alike, a creature spared by
+// IgnoreDinos, a tamed one, and a refused mating.
+Report ReasonsRun() {
+  Report report = CleanViewsRun();
+  report.configs.front().text =
+      R"({"IgnoreDinos": ["Blueprint'/Game/Mods/Wilds/Dodo/Dodo_Character_BP.Dodo_Character_BP'"],
+ "DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 2, "CheckForEggsRange": 800}})";
+  report.configs.front().check.warnings = {"key \"IntervalTokill\": the plugin never reads it"};
+  const auto add = [&report](const char* name, const char* path, std::int32_t team) {
+    CreatureRecord c;
+    c.name = name;
+    c.class_path = path;
+    c.class_id = report.ClassId(c.class_path);
+    c.team = team;
+    c.baby = true;
+    c.checked = CheckSight{30, team, 1, true, false};
+    report.creature_index.emplace(name, report.creatures.size());
+    report.creatures.push_back(c);
+  };
+  add("wild_dodo", "/Game/Mods/Wilds/Dodo/Dodo_Character_BP.Dodo_Character_BP_C", 2000000000);
+  add("pet", "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C", 7);
+  MatingRecord m = MatingOf(40, false);
+  m.lays_eggs = m.located = true;
+  m.configs_seen = 1;
+  m.eggs_in_range = 2;
+  report.matings.push_back(m);
+  return report;
+}
+
+// The config's verdict and warnings come right after the run and the plugin, before what
+// happened: in the summary before the timeline (the file's text comes later), on the page before
+// the totals and the charts.
+TEST(ReportViews, ConfigVerdictFirst) {
+  const Report report = ReasonsRun();
+  const std::string summary = SummaryOf(report);
+  const auto in_summary = [&summary](const char* text) {
+    const auto at = summary.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at;
+  };
+  EXPECT_LT(in_summary("Plugin: loaded"), in_summary("  [     0 s] the scenario's config (the "
+                                                     "plugin loaded with it)\n"));
+  EXPECT_LT(in_summary("warning: key \"IntervalTokill\""), in_summary("\nWhat happened\n"));
+  EXPECT_LT(in_summary("\nMatings\n"), in_summary("      | {\"IgnoreDinos\""));
+  const std::string page = HtmlReport(report);
+  const auto in_page = [&page](const char* text) {
+    const auto at = page.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at;
+  };
+  EXPECT_LT(in_page("id=\"plugin\""), in_page("id=\"configs\""));
+  EXPECT_LT(in_page("IntervalTokill"), in_page("id=\"totals\""));
+  EXPECT_LT(in_page("id=\"totals\""), in_page("id=\"chart-alive\""));
+}
+
+// Why a creature was not culled, each class's label and counts by reason, and what the world
+// showed at a mating read alike in the summary, the page and the JSON report.
+TEST(ReportViews, ReasonsAndLabelsInEveryView) {
+  const Report report = ReasonsRun();
+  const std::string summary = SummaryOf(report);
+  const std::string page = HtmlReport(report);
+  const auto json = ReportToJson(report);
+  const std::string spared = "spared by IgnoreDinos at its check at 30 s";
+  const std::string tamed = "not a target at its check at 30 s: tamed (team 7)";
+  const std::string eggs =
+      "2 dropped eggs that would hatch lie within 800 units of a; the maximum is 2";
+  EXPECT_TRUE(Holds(summary, "alive at the end; " + spared + "  (Dodo (Wilds/Dodo), baby, wild)"))
+      << summary;
+  EXPECT_TRUE(Holds(summary, "alive at the end; " + tamed + "  (Dodo (Dinos/Dodo), baby, team 7)"));
+  EXPECT_TRUE(Holds(summary,
+                    "  Dodo (Wilds/Dodo)  spawned 1, culled 0 (destroy 0, kill 0), alive "
+                    "at the end 1\n                     not culled 1: spared by "
+                    "IgnoreDinos 1, not a target (tamed or adult) 0\n"));
+  EXPECT_TRUE(Holds(summary, "[    40 s] a + b: REFUSED by Tarnwick: " + eggs + "\n"));
+  EXPECT_TRUE(Holds(page, "<td data-label=\"Why not culled\" class=\"prose\">" + spared + "</td>"));
+  EXPECT_TRUE(Holds(page, "<td data-label=\"Why not culled\" class=\"prose\">" + tamed + "</td>"));
+  EXPECT_TRUE(Holds(page, ">Dodo (Wilds/Dodo)</span>"));
+  EXPECT_TRUE(Holds(page, "<td data-label=\"Spared by IgnoreDinos\" class=\"n\">1</td>"));
+  EXPECT_TRUE(Holds(page,
+                    "<strong>refused by Tarnwick</strong></td><td data-label=\"What the "
+                    "world showed\" class=\"prose\">" +
+                        eggs + "</td>"));
+  EXPECT_EQ(json["creatures"]["wild_dodo"]["outcome"], "spared_by_ignore_dinos");
+  EXPECT_EQ(json["creatures"]["wild_dodo"]["why"], spared);
+  EXPECT_EQ(json["creatures"]["pet"]["outcome"], "not_a_target");
+  EXPECT_EQ(json["creatures"]["pet"]["label"], "Dodo (Dinos/Dodo)");
+  // Ordered by class path: the mod's class first.
+  EXPECT_EQ(json["classes"][0]["label"], "Dodo (Wilds/Dodo)");
+  EXPECT_EQ(json["classes"][0]["spared"], 1);
+  EXPECT_EQ(json["classes"][0]["not_culled"]["spared_by_ignore_dinos"], 1);
+  EXPECT_EQ(json["totals"]["not_culled"]["not_a_target"], 1);
+  EXPECT_EQ(json["matings"][0]["reason"], "eggs_counted");
+  EXPECT_EQ(json["matings"][0]["reason_text"], eggs);
+  EXPECT_EQ(json["matings"][0]["eggs_in_range"], 2);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/game/facts.h"
 #include "sim/report/html_text.h"
+#include "sim/report/outcomes.h"
 #include "sim/report/svg_chart.h"
 
 namespace sim::server {
@@ -39,12 +39,23 @@ td.n { text-align: right; font-variant-numeric: tabular-nums; }
 code, pre, .text { font-family: monospace; font-size: 0.92em; }
 .text, .prose { white-space: pre-wrap; overflow-wrap: break-word; }
 .text, .prose, td, dd, li, pre, #scenario { unicode-bidi: isolate; }
-pre { background: #f7f7f7; border: 1px solid #ddd; padding: 6px 8px; overflow-x: auto; }
+pre { background: #f7f7f7; border: 1px solid #ddd; padding: 6px 8px; white-space: pre-wrap;
+      overflow-wrap: anywhere; }
+details > summary { cursor: pointer; color: #555; }
 .wide { overflow-x: auto; }
 figure { margin: 0; }
 @media (max-width: 640px) {
   body { padding: 10px 14px 40px; }
   th, td { padding: 3px 5px; }
+  table.cards, table.cards tbody, table.cards tr, table.cards td { display: block; }
+  table.cards thead { display: none; }
+  table.cards tr { border: 1px solid #ccc; margin: 0 0 8px; padding: 4px 6px; }
+  table.cards td { border: 0; padding: 1px 0; text-align: left; }
+  table.cards td.n { display: inline-block; margin-right: 14px; }
+  table.cards td[data-label]::before { content: attr(data-label) ": "; color: #555; }
+  table.cards td.head { font-weight: bold; }
+  table.cards td.head::before { content: none; }
+  table.cards td:empty { display: none; }
 }
 dl.totals { display: grid; grid-template-columns: max-content auto; gap: 2px 16px; }
 dl.totals dt { color: #555; }
@@ -69,6 +80,17 @@ std::string TextCell(std::string_view text, const char* cls) {
 // A number in a column of numbers; none leaves the cell empty.
 std::string NumberCell(std::optional<std::int64_t> value) {
   return Cell(value ? WithThousands(*value) : "", "n");
+}
+
+// A cell of a table that a narrow window shows as cards: each cell then says what it holds
+// (`label`, the column's heading), since the headings are not shown.
+std::string CardCell(const char* label, std::string_view html, const char* cls = nullptr) {
+  return fmt::format("<td data-label=\"{}\"{}>{}</td>", label,
+                     cls ? fmt::format(" class=\"{}\"", cls) : "", html);
+}
+
+std::string CardNumber(const char* label, std::size_t value) {
+  return CardCell(label, WithThousands(static_cast<std::int64_t>(value)), "n");
 }
 
 // "minute", "5 minutes", "hour", "2 days": the length of a bucket in words.
@@ -98,6 +120,19 @@ std::pair<std::string, const std::string*> ExchangeText(const Exchange& e) {
   return {fmt::format("RCON reply to request {}", e.rcon->id), &e.rcon->body};
 }
 
+// "2 spared by IgnoreDinos, 5 not a target (tamed or adult)", and the rarer reasons when they
+// occur.
+std::string NotCulledText(const NotCulled& n) {
+  std::string text = fmt::format("{} spared by IgnoreDinos, {} not a target (tamed or adult)",
+                                 NumberText(n.by_ignore_dinos), NumberText(n.not_a_target));
+  if (n.gone) text += ", " + NumberText(n.gone) + " dead or gone before a check found them";
+  if (n.not_checked) text += ", " + NumberText(n.not_checked) + " not checked by the end";
+  if (n.unexplained) {
+    text += ", " + NumberText(n.unexplained) + " for a reason not shown (see the plugin log)";
+  }
+  return text;
+}
+
 // What an unclean unload holds against the plugin, in an admin's words.
 std::vector<std::string> UnloadFaults(const Report& r) {
   std::vector<std::string> faults;
@@ -123,7 +158,7 @@ std::vector<std::string> UnloadFaults(const Report& r) {
 
 class Page {
  public:
-  explicit Page(const Report& report) : r_(report), totals_(TotalsOf(report)) {}
+  explicit Page(const Report& report) : r_(report), totals_(TotalsOf(report)), outcomes_(report) {}
 
   std::string Html() {
     Put("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -134,10 +169,11 @@ class Page {
         EscapeHtml(r_.scenario), kStyle, ChartStyle());
     Heading();
     Plugin();
+    Configs();
     Totals();
     Charts();
     Classes();
-    Configs();
+    Matings();
     CommandsAndReplies();
     Creatures();
     Timeline();
@@ -204,6 +240,7 @@ class Page {
                      NumberText(t.culled_killed))},
         {"Gone by the scenario", fmt::format("{} died, {} removed", NumberText(t.died_by_scenario),
                                              NumberText(t.destroyed_by_scenario))},
+        {"Not culled", NotCulledText(t.spared)},
         {"Alive at the end",
          fmt::format("{} ({} babies)", NumberText(t.alive), NumberText(t.alive_babies))},
         {"Matings", fmt::format("{} proceeded, {} refused by Tarnwick",
@@ -269,46 +306,109 @@ class Page {
         EscapeHtml(chart.title), ChartHtml(chart), EscapeHtml(caption));
   }
 
+  // The columns of the per-class table beyond the class: a heading and its count. The rarer
+  // reasons for a creature not culled get a column only when some class has one.
+  struct ClassColumn {
+    const char* heading;
+    std::size_t (*count)(const ClassCount&);
+  };
+
+  static std::vector<ClassColumn> ClassColumns(const std::vector<ClassCount>& counts) {
+    std::vector<ClassColumn> columns = {
+        {"Spawned", [](const ClassCount& c) { return c.spawned; }},
+        {"Culled: destroy", [](const ClassCount& c) { return c.culled_destroyed; }},
+        {"Culled: kill", [](const ClassCount& c) { return c.culled_killed; }},
+        {"Spared by IgnoreDinos", [](const ClassCount& c) { return c.spared.by_ignore_dinos; }},
+        {"Not a target (tamed or adult)",
+         [](const ClassCount& c) { return c.spared.not_a_target; }},
+    };
+    const std::vector<ClassColumn> rare = {
+        {"Dead or gone before a check", [](const ClassCount& c) { return c.spared.gone; }},
+        {"Not checked by the end", [](const ClassCount& c) { return c.spared.not_checked; }},
+        {"Not culled, reason not shown", [](const ClassCount& c) { return c.spared.unexplained; }},
+    };
+    for (const ClassColumn& column : rare) {
+      for (const ClassCount& c : counts) {
+        if (column.count(c) == 0) continue;
+        columns.push_back(column);
+        break;
+      }
+    }
+    columns.push_back({"Alive at the end", [](const ClassCount& c) { return c.alive; }});
+    return columns;
+  }
+
   void Classes() {
     out_ +=
         "<h2>Creatures per class</h2>\n<p class=\"note\">To spare a class, an "
-        "<code>IgnoreDinos</code> entry must hold its blueprint path, exactly. Spared: not "
-        "culled by Tarnwick (alive at the end, or gone by the scenario).</p>\n";
+        "<code>IgnoreDinos</code> entry must hold its blueprint path, exactly. A creature not "
+        "culled is counted by what its last cull check found: wild with its class in "
+        "<code>IgnoreDinos</code> (spared by IgnoreDinos), or tamed, or an adult while "
+        "<code>KillEvenIfAdultDino</code> was false (not a target); or dead or gone before a "
+        "check found it, or not checked by the end of the run.</p>\n";
+    const std::vector<ClassCount> counts = CountByClass(r_);
+    const std::vector<ClassColumn> columns = ClassColumns(counts);
     // The class and, under it, its path: the table stays narrow enough for a small window.
     out_ +=
-        "<div class=\"wide\"><table id=\"classes\">\n<thead><tr><th>Class and blueprint path "
-        "(<code>IgnoreDinos</code> entry)</th><th>Spawned</th><th>Culled: destroy</th>"
-        "<th>Culled: kill</th><th>Spared</th><th>Alive at the end</th></tr></thead>\n"
-        "<tbody>\n";
-    for (const ClassCount& c : CountByClass(r_)) {
+        "<table id=\"classes\" class=\"cards\">\n<thead><tr><th>Class and blueprint path "
+        "(<code>IgnoreDinos</code> entry)</th>";
+    for (const ClassColumn& column : columns) Put("<th>{}</th>", column.heading);
+    out_ += "</tr></thead>\n<tbody>\n";
+    for (const ClassCount& c : counts) {
       const std::optional<std::string>& path = c.record->class_path;
       Put("<tr><td><span class=\"class\" title=\"{}\">{}</span><br><span class=\"text path\">{}"
-          "</span></td>{}{}{}{}{}</tr>\n",
-          EscapeHtml(path.value_or("")), EscapeHtml(ShortClass(path)),
+          "</span></td>",
+          EscapeHtml(path.value_or("")), EscapeHtml(c.label),
           EscapeHtmlWrappingPaths(path ? c.record->blueprint
-                                       : "(no class: the plugin builds an empty path)"),
-          NumberCell(c.spawned), NumberCell(c.culled_destroyed), NumberCell(c.culled_killed),
-          NumberCell(c.spared), NumberCell(c.alive));
+                                       : "(no class: the plugin builds an empty path)"));
+      for (const ClassColumn& column : columns) {
+        out_ += CardNumber(column.heading, column.count(c));
+      }
+      out_ += "</tr>\n";
     }
-    out_ += "</tbody>\n</table></div>\n";
+    out_ += "</tbody>\n</table>\n";
+  }
+
+  void Matings() {
+    if (r_.matings.empty()) return;
+    out_ +=
+        "<h2>Matings</h2>\n<p class=\"note\">Each mating the game was about to carry out: "
+        "whether it proceeded (the game&#39;s DoMate ran) or Tarnwick refused it, and what the "
+        "world and the config in force showed then.</p>\n"
+        "<table id=\"matings\" class=\"cards\">\n<thead><tr><th>Second</th><th>Creatures</th>"
+        "<th>Result</th><th>What the world showed</th></tr></thead>\n<tbody>\n";
+    for (const MatingRecord& m : r_.matings) {
+      const std::string pair =
+          fmt::format("{} + {}", m.creature.empty() ? "(none)" : IsolatedHtml(m.creature),
+                      m.mate.empty() ? "(none)" : IsolatedHtml(m.mate));
+      Put("<tr>{}{}{}{}</tr>\n", CardCell("Second", WithThousands(m.at), "n"),
+          CardCell("Creatures", pair),
+          CardCell("Result", m.proceeded ? "proceeded" : "<strong>refused by Tarnwick</strong>"),
+          CardCell("What the world showed", EscapeHtml(outcomes_.ReasonOf(m).text), "prose"));
+    }
+    out_ += "</tbody>\n</table>\n";
   }
 
   void Configs() {
     out_ +=
         "<h2 id=\"configs\">Config files</h2>\n<p class=\"note\">config.json at start, "
-        "after each change and at each <code>tw.reload</code>. A changed file is in force "
-        "once <code>tw.reload</code> takes it (see Commands and replies).</p>\n";
-    for (const ConfigRecord& config : r_.configs) Config(config);
+        "after each change and at each <code>tw.reload</code>, with the plugin&#39;s verdict. "
+        "A changed file is in force once <code>tw.reload</code> takes it (see Commands and "
+        "replies).</p>\n";
+    for (std::size_t i = 0; i < r_.configs.size(); ++i) Config(i);
   }
 
-  void Config(const ConfigRecord& config) {
+  void Config(std::size_t index) {
+    const ConfigRecord& config = r_.configs[index];
     const ConfigCheck& check = config.check;
     const char* status = check.verdict != ConfigCheck::Verdict::kAccepted ? "bad"
                          : check.warnings.empty()                         ? "ok"
                                                                           : "warn";
-    Put("<section class=\"config\">\n<h3>{}: {}</h3>\n<p class=\"status {}\">Verdict: "
+    const std::string standing = ConfigStanding(r_, index);
+    Put("<section class=\"config\">\n<h3>{}: {}{}</h3>\n<p class=\"status {}\">Verdict: "
         "<strong>{}</strong>",
-        EscapeHtml(Second(config.at)), IsolatedHtml(config.origin), status,
+        EscapeHtml(Second(config.at)), IsolatedHtml(config.origin),
+        standing.empty() ? "" : " (" + EscapeHtml(standing) + ")", status,
         EscapeHtml(VerdictName(check.verdict)));
     if (!check.reason.empty()) {
       Put(": <span class=\"text\">{}</span>", EscapeHtmlWrappingPaths(check.reason));
@@ -317,7 +417,8 @@ class Page {
     List("Problems the plugin's readers refuse", check.problems);
     List("Warnings", check.warnings);
     if (config.text) {
-      Put("<pre>{}</pre>\n", EscapeHtml(*config.text));
+      Put("<details><summary>The file as written</summary><pre>{}</pre>\n</details>\n",
+          EscapeHtml(*config.text));
     } else {
       out_ += "<p class=\"note\">No file.</p>\n";
     }
@@ -353,22 +454,24 @@ class Page {
   void Creatures() {
     if (totals_.named == 0) return;
     out_ +=
-        "<h2>Named creatures</h2>\n<p class=\"note\">Team and age are the values at the end; "
-        "generated creatures are counted in the totals and per class.</p>\n"
-        "<div class=\"wide\"><table "
-        "id=\"creatures\">\n<thead><tr><th>Name</th><th>Class</th><th>Age</th>"
-        "<th>Team</th><th>Lays eggs</th><th>Spawned</th><th>State</th><th>How</th>"
-        "<th>At</th></tr></thead>\n<tbody>\n";
+        "<h2>Named creatures</h2>\n<p class=\"note\">Age, team and eggs are as they were at "
+        "the end; generated creatures are counted in the totals and per class.</p>\n"
+        "<table id=\"creatures\" class=\"cards\">\n<thead><tr><th>Name</th><th>Class</th>"
+        "<th>Spawned</th><th>At the end</th><th>Fate</th><th>Why not culled</th></tr></thead>\n"
+        "<tbody>\n";
     for (const CreatureRecord& c : r_.creatures) {
       if (c.populated) continue;
-      const bool alive = c.fate == Fate::kAlive;
-      Put("<tr>{}{}{}{}{}{}{}{}{}</tr>\n", Cell(c.name, "text"), Cell(ShortClass(c.class_path)),
-          Cell(c.baby ? "baby" : "adult"),
-          Cell(c.team == ::sim::kWildTeam ? "wild" : std::to_string(c.team)),
-          Cell(c.lays_eggs ? "yes" : "no"), NumberCell(c.spawned_at), Cell(FateState(c.fate)),
-          Cell(FateHow(c.fate)), NumberCell(alive ? std::nullopt : std::optional(c.fate_at)));
+      const std::string fate =
+          c.fate == Fate::kAlive
+              ? EscapeHtml(FateText(c))
+              : fmt::format("<strong>{}</strong>: {}", FateState(c.fate), EscapeHtml(FateText(c)));
+      Put("<tr>{}{}{}{}{}{}</tr>\n", CardCell("Name", EscapeHtml(c.name), "text head"),
+          CardCell("Class", EscapeHtml(r_.ClassLabel(c.class_id))),
+          CardCell("Spawned", WithThousands(c.spawned_at) + " s"),
+          CardCell("At the end", EscapeHtml(DescribeState(c))), CardCell("Fate", fate),
+          CardCell("Why not culled", EscapeHtml(outcomes_.Why(c)), "prose"));
     }
-    out_ += "</tbody>\n</table></div>\n";
+    out_ += "</tbody>\n</table>\n";
   }
 
   void Timeline() {
@@ -426,6 +529,7 @@ class Page {
 
   const Report& r_;
   const ReportTotals totals_;
+  const Outcomes outcomes_;
   std::string out_;
 };
 

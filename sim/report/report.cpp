@@ -8,6 +8,7 @@
 #include "sim/check/config_lint.h"
 #include "sim/game/facts.h"
 #include "sim/platform/calendar.h"
+#include "sim/report/outcomes.h"
 #include "sim/text/number_text.h"
 
 namespace sim::server {
@@ -24,6 +25,16 @@ std::uint32_t Report::ClassId(const std::optional<std::string>& class_path) {
     classes.push_back({class_path, class_path ? BlueprintPathFor(*class_path) : std::string()});
   }
   return it->second;
+}
+
+const std::string& Report::ClassLabel(std::uint32_t class_id) const {
+  if (class_labels_.size() != classes.size()) {
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(classes.size());
+    for (const ClassRecord& c : classes) paths.push_back(c.class_path);
+    class_labels_ = ClassLabels(paths);
+  }
+  return class_labels_.at(class_id);
 }
 
 const char* FateState(Fate fate) {
@@ -56,6 +67,23 @@ const char* FateHow(Fate fate) {
   return "";
 }
 
+std::string FateText(const CreatureRecord& r) {
+  const std::string at = WithThousands(r.fate_at);
+  switch (r.fate) {
+    case Fate::kAlive:
+      return "alive at the end";
+    case Fate::kCulledDestroyed:
+      return fmt::format("culled by Tarnwick at {} s (removed from the world)", at);
+    case Fate::kCulledKilled:
+      return fmt::format("culled by Tarnwick at {} s (killed, body left)", at);
+    case Fate::kDied:
+      return fmt::format("died at {} s (scenario)", at);
+    case Fate::kDestroyed:
+      return fmt::format("removed at {} s (scenario)", at);
+  }
+  return "";
+}
+
 std::string ColorName(const ChatColor& color) {
   if (color.R == 0.0f && color.G == 1.0f && color.B == 0.0f && color.A == 1.0f) return "green";
   if (color.R == 1.0f && color.G == 0.0f && color.B == 0.0f && color.A == 1.0f) return "red";
@@ -70,21 +98,14 @@ std::string CalendarText(std::int64_t seconds) {
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
-std::string ShortClass(const std::optional<std::string>& path) {
-  if (!path) return "(no class)";
-  std::string name = *path;
-  if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
-  if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(0, dot);
-  if (const auto suffix = name.find("_Character_BP"); suffix != std::string::npos && suffix > 0) {
-    name = name.substr(0, suffix);
-  }
-  return name.empty() ? *path : name;
-}
-
-std::string DescribeCreature(const CreatureRecord& r) {
-  return fmt::format("{}, {}, {}{}", ShortClass(r.class_path), r.baby ? "baby" : "adult",
+std::string DescribeState(const CreatureRecord& r) {
+  return fmt::format("{}, {}{}", r.baby ? "baby" : "adult",
                      r.team == ::sim::kWildTeam ? "wild" : fmt::format("team {}", r.team),
                      r.lays_eggs ? ", lays eggs" : "");
+}
+
+std::string DescribeCreature(const Report& report, const CreatureRecord& r) {
+  return report.ClassLabel(r.class_id) + ", " + DescribeState(r);
 }
 
 std::string LocationText(const FVector& v) {
@@ -99,21 +120,49 @@ std::string CountText(std::size_t count, const char* noun, const char* plural) {
   return Counted(static_cast<std::int64_t>(count), noun, plural);
 }
 
+namespace {
+
+void CountNotCulled(CullOutcome outcome, NotCulled& spared) {
+  switch (outcome) {
+    case CullOutcome::kCulledDestroyed:
+    case CullOutcome::kCulledKilled:
+      return;
+    case CullOutcome::kSparedByIgnoreDinos:
+      ++spared.by_ignore_dinos;
+      return;
+    case CullOutcome::kNotATarget:
+      ++spared.not_a_target;
+      return;
+    case CullOutcome::kGone:
+      ++spared.gone;
+      return;
+    case CullOutcome::kNotChecked:
+      ++spared.not_checked;
+      return;
+    case CullOutcome::kUnexplained:
+      ++spared.unexplained;
+      return;
+  }
+}
+
+}  // namespace
+
 std::vector<ClassCount> CountByClass(const Report& report) {
+  const Outcomes outcomes(report);
   std::vector<ClassCount> counts(report.classes.size());
   for (std::size_t i = 0; i < counts.size(); ++i) counts[i].record = &report.classes[i];
   for (const CreatureRecord& r : report.creatures) {
     ClassCount& c = counts.at(r.class_id);
     ++c.spawned;
-    if (r.fate == Fate::kCulledDestroyed) {
-      ++c.culled_destroyed;
-    } else if (r.fate == Fate::kCulledKilled) {
-      ++c.culled_killed;
-    } else {
-      ++c.spared;
-    }
+    if (r.fate == Fate::kCulledDestroyed) ++c.culled_destroyed;
+    if (r.fate == Fate::kCulledKilled) ++c.culled_killed;
+    CountNotCulled(outcomes.Of(r), c.spared);
     if (r.fate == Fate::kAlive) ++c.alive;
   }
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    counts[i].label = report.ClassLabel(static_cast<std::uint32_t>(i));
+  }
+  std::erase_if(counts, [](const ClassCount& c) { return c.spawned == 0; });
   std::sort(counts.begin(), counts.end(), [](const ClassCount& a, const ClassCount& b) {
     return a.record->class_path < b.record->class_path;
   });
@@ -157,9 +206,11 @@ void CountPopulated(const CreatureRecord& r, ReportTotals& t) {
 }  // namespace
 
 ReportTotals TotalsOf(const Report& report) {
+  const Outcomes outcomes(report);
   ReportTotals t;
   for (const CreatureRecord& r : report.creatures) {
     ++t.spawned;
+    CountNotCulled(outcomes.Of(r), t.spared);
     if (r.populated) {
       CountPopulated(r, t);
     } else {

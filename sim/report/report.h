@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/check/config_check.h"
+#include "sim/report/class_label.h"
 #include "sim/report/report_series.h"
 #include "sim/session/session_audit.h"
 #include "src/host/game_types.h"
@@ -21,6 +22,17 @@ namespace sim::server {
 
 // How a creature left: by the plugin's cull (destroyed or killed) or by the scenario.
 enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
+
+// What the creature was when a cull check of the plugin last found it in the world (the game
+// records each time the plugin resolves a weak reference to it, which a check does first).
+struct CheckSight {
+  std::int64_t at = -1;  // the second; -1: no check found the creature
+  std::int32_t team = 0;
+  // How many config records the run had made by then: the config in force follows from them.
+  std::uint32_t configs_seen = 0;
+  bool baby = false;
+  bool dead = false;  // a body: it had died before the check
+};
 
 struct CreatureRecord {
   std::string name;
@@ -33,6 +45,7 @@ struct CreatureRecord {
   std::int64_t spawned_at = 0;
   Fate fate = Fate::kAlive;
   std::int64_t fate_at = -1;
+  CheckSight checked;
   FWeakObjectPtr weak;
 };
 
@@ -43,14 +56,27 @@ struct ClassRecord {
   std::string blueprint;                  // "" for creatures without a class
 };
 
+// Why the plugin did not cull a creature, as far as the simulator can show it (outcomes.h).
+struct NotCulled {
+  std::size_t by_ignore_dinos = 0;  // its check found it wild and IgnoreDinos listing its class
+  std::size_t not_a_target = 0;     // its check found it tamed, or adult with adults not culled
+  std::size_t gone = 0;             // dead at its check, or gone before a check found it
+  std::size_t not_checked = 0;      // alive at the end, and no check found it
+  std::size_t unexplained = 0;      // none of these, yet not culled (the plugin's log may say why)
+  std::size_t total() const {
+    return by_ignore_dinos + not_a_target + gone + not_checked + unexplained;
+  }
+};
+
 // Creatures of one class by what became of them.
 struct ClassCount {
   const ClassRecord* record = nullptr;
+  std::string label;  // the class's label in the report
   std::size_t spawned = 0;
   std::size_t culled_destroyed = 0;
   std::size_t culled_killed = 0;
-  std::size_t spared = 0;  // not culled by the plugin: alive at the end, or gone by the scenario
-  std::size_t alive = 0;   // alive at the end
+  NotCulled spared;       // not culled by the plugin, by why
+  std::size_t alive = 0;  // alive at the end
 };
 
 // config.json as it stood at a moment of the run (at start, after each write or removal, at each
@@ -68,7 +94,15 @@ struct MatingRecord {
   std::int64_t at = 0;
   std::string creature;  // "" for null
   std::string mate;
-  bool proceeded = false;
+  bool proceeded = false;  // the game's DoMate ran
+  // What the world showed as the game called DoMate, for the reason the report gives.
+  bool plugin_loaded = true;
+  bool lays_eggs = false;          // the creature has an egg class
+  bool located = false;            // it has a place in the world (a root component)
+  std::uint32_t configs_seen = 0;  // config records made before it: the config in force
+  // The dropped eggs that would hatch within the range in force of the creature; none when no
+  // range could be read, or the creature has no place.
+  std::optional<std::size_t> eggs_in_range;
 };
 
 struct ChatRecord {
@@ -144,19 +178,27 @@ struct Report {
   CreatureRecord* Find(const std::string& name);
   // The id of a class in `classes`, added (with its blueprint path) when new.
   std::uint32_t ClassId(const std::optional<std::string>& class_path);
+  // The label of a class for people, unique among the report's classes (ClassLabels). A class
+  // added later can change the others' labels: the runner adds every class of a scenario before
+  // anything runs, so that a label once written stays.
+  const std::string& ClassLabel(std::uint32_t class_id) const;
   void Note(std::int64_t at, std::string text) { timeline.push_back({at, std::move(text)}); }
+
+ private:
+  mutable std::vector<std::string> class_labels_;  // of `classes`, when as many
 };
 
 const char* FateState(Fate fate);  // "alive", "dead" or "destroyed"
 const char* FateHow(Fate fate);    // "", "culled: destroyed", ...
+// "culled by Tarnwick at 300 s (removed from the world)", "alive at the end", ...
+std::string FateText(const CreatureRecord& record);
 std::string ColorName(const ChatColor& color);
 // "2027-01-15 08:00:00 UTC".
 std::string CalendarText(std::int64_t seconds);
-// A class for people: "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP_C" ->
-// "Dodo"; "(no class)" for none.
-std::string ShortClass(const std::optional<std::string>& path);
 // "Dodo, baby, wild, lays eggs": what decides a creature's fate, for people.
-std::string DescribeCreature(const CreatureRecord& record);
+std::string DescribeCreature(const Report& report, const CreatureRecord& record);
+// "baby, wild, lays eggs": the same without the class.
+std::string DescribeState(const CreatureRecord& record);
 // "(1, 2.5, 0)": a place in the world, for people.
 std::string LocationText(const FVector& location);
 // A count of the report (how many of something) with thousands separators: "2,000"; and with
@@ -167,7 +209,8 @@ std::string CountText(std::size_t count, const char* noun, const char* plural = 
 // What the report's views show of a run, worked out once from its records: the summary, the JSON
 // report and the page each only write it down.
 
-// Creatures per class, ordered by class path (creatures without a class first).
+// Creatures per class, ordered by class path (creatures without a class first); a class without
+// creatures is left out.
 std::vector<ClassCount> CountByClass(const Report& report);
 
 // What the creatures and matings of a run add up to.
@@ -175,6 +218,7 @@ struct ReportTotals {
   std::size_t spawned = 0, named = 0, populated = 0;
   std::size_t alive = 0, alive_babies = 0, dead = 0, destroyed = 0;
   std::size_t culled_destroyed = 0, culled_killed = 0;
+  NotCulled spared;  // not culled by the plugin, by why
   std::size_t died_by_scenario = 0, destroyed_by_scenario = 0;
   // Of the generated population (populate events), which the views count but do not list.
   std::size_t populated_culled = 0, populated_alive = 0, populated_babies = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/report/outcomes.h"
+
 namespace sim::server {
 
 namespace {
@@ -38,7 +40,8 @@ ordered_json PluginJson(const Report& report) {
           {"left_behind", report.audit.leftovers}};
 }
 
-ordered_json ConfigJson(const ConfigRecord& config) {
+ordered_json ConfigJson(const Report& report, std::size_t index) {
+  const ConfigRecord& config = report.configs[index];
   const ConfigCheck& check = config.check;
   return {{"at", config.at},
           {"origin", config.origin},
@@ -47,25 +50,45 @@ ordered_json ConfigJson(const ConfigRecord& config) {
           {"reason", TextOrNull(check.reason)},
           {"problems", check.problems},
           {"warnings", check.warnings},
-          {"reload", OrNull(config.reload)}};
+          {"reload", OrNull(config.reload)},
+          {"standing", TextOrNull(ConfigStanding(report, index))}};
+}
+
+ordered_json ConfigsJson(const Report& report) {
+  ordered_json configs = ordered_json::array();
+  for (std::size_t i = 0; i < report.configs.size(); ++i) configs.push_back(ConfigJson(report, i));
+  return configs;
 }
 
 // The named creatures by name.
-ordered_json CreaturesJson(const Report& report) {
+ordered_json CreaturesJson(const Report& report, const Outcomes& outcomes) {
   ordered_json creatures = ordered_json::object();
   for (const CreatureRecord& r : report.creatures) {
     if (r.populated) continue;
     const bool alive = r.fate == Fate::kAlive;
-    creatures[r.name] = {{"state", FateState(r.fate)},
-                         {"how", alive ? ordered_json(nullptr) : ordered_json(FateHow(r.fate))},
-                         {"at", alive ? ordered_json(nullptr) : ordered_json(r.fate_at)},
-                         {"class", OrNull(r.class_path)},
-                         {"team", r.team},
-                         {"baby", r.baby},
-                         {"lays_eggs", r.lays_eggs},
-                         {"spawned_at", r.spawned_at}};
+    creatures[r.name] = {
+        {"state", FateState(r.fate)},
+        {"how", alive ? ordered_json(nullptr) : ordered_json(FateHow(r.fate))},
+        {"at", alive ? ordered_json(nullptr) : ordered_json(r.fate_at)},
+        {"class", OrNull(r.class_path)},
+        {"team", r.team},
+        {"baby", r.baby},
+        {"lays_eggs", r.lays_eggs},
+        {"spawned_at", r.spawned_at},
+        {"label", report.ClassLabel(r.class_id)},
+        {"outcome", CullOutcomeKey(outcomes.Of(r))},
+        {"why", TextOrNull(outcomes.Why(r))},
+        {"checked_at", r.checked.at < 0 ? ordered_json(nullptr) : ordered_json(r.checked.at)}};
   }
   return creatures;
+}
+
+ordered_json NotCulledJson(const NotCulled& n) {
+  return {{"spared_by_ignore_dinos", n.by_ignore_dinos},
+          {"not_a_target", n.not_a_target},
+          {"gone", n.gone},
+          {"not_checked", n.not_checked},
+          {"unexplained", n.unexplained}};
 }
 
 ordered_json ClassJson(const ClassCount& count) {
@@ -75,15 +98,27 @@ ordered_json ClassJson(const ClassCount& count) {
           {"spawned", count.spawned},
           {"culled_destroyed", count.culled_destroyed},
           {"culled_killed", count.culled_killed},
-          {"spared", count.spared},
-          {"alive_at_end", count.alive}};
+          {"spared", count.spared.total()},
+          {"alive_at_end", count.alive},
+          {"label", count.label},
+          {"not_culled", NotCulledJson(count.spared)}};
 }
 
-ordered_json MatingJson(const MatingRecord& m) {
+ordered_json MatingJson(const MatingRecord& m, const Outcomes& outcomes) {
+  const MatingReason reason = outcomes.ReasonOf(m);
   return {{"at", m.at},
           {"creature", TextOrNull(m.creature)},
           {"mate", TextOrNull(m.mate)},
-          {"result", m.proceeded ? "proceeded" : "refused"}};
+          {"result", m.proceeded ? "proceeded" : "refused"},
+          {"reason", reason.key},
+          {"reason_text", reason.text},
+          {"eggs_in_range", OrNull(m.eggs_in_range)}};
+}
+
+ordered_json MatingsJson(const Report& report, const Outcomes& outcomes) {
+  ordered_json matings = ordered_json::array();
+  for (const MatingRecord& m : report.matings) matings.push_back(MatingJson(m, outcomes));
+  return matings;
 }
 
 ordered_json ChatJson(const ChatRecord& line) {
@@ -138,12 +173,14 @@ ordered_json TotalsJson(const Report& report) {
           {"chat_lines", report.chat.size()},
           {"rcon_replies", report.rcon_replies.size()},
           {"log_lines", report.log.size()},
-          {"timer_ticks", report.ticks}};
+          {"timer_ticks", report.ticks},
+          {"not_culled", NotCulledJson(t.spared)}};
 }
 
 }  // namespace
 
 ordered_json ReportToJson(const Report& report) {
+  const Outcomes outcomes(report);
   ordered_json j;
   j["scenario"] = report.scenario;
   j["description"] = report.description;
@@ -151,10 +188,10 @@ ordered_json ReportToJson(const Report& report) {
   j["until"] = report.until;
   j["timer_period"] = report.timer_period;
   j["plugin"] = PluginJson(report);
-  j["configs"] = ArrayOf(report.configs, ConfigJson);
-  j["creatures"] = CreaturesJson(report);
+  j["configs"] = ConfigsJson(report);
+  j["creatures"] = CreaturesJson(report, outcomes);
   j["classes"] = ArrayOf(CountByClass(report), ClassJson);
-  j["matings"] = ArrayOf(report.matings, MatingJson);
+  j["matings"] = MatingsJson(report, outcomes);
   j["chat"] = ArrayOf(report.chat, ChatJson);
   j["rcon_replies"] = ArrayOf(report.rcon_replies, RconJson);
   j["commands"] = ArrayOf(report.commands, CommandJson);

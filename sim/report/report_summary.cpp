@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sim/report/cleanup_text.h"
+#include "sim/report/outcomes.h"
 #include "sim/text/number_text.h"
 
 namespace sim::server {
@@ -42,23 +43,6 @@ void ForEachLine(std::string_view text, Visit visit) {
   }
 }
 
-std::string FateText(const CreatureRecord& r) {
-  const std::string at = WithThousands(r.fate_at);
-  switch (r.fate) {
-    case Fate::kAlive:
-      return "alive at the end";
-    case Fate::kCulledDestroyed:
-      return fmt::format("culled by Tarnwick at {} s (removed from the world)", at);
-    case Fate::kCulledKilled:
-      return fmt::format("culled by Tarnwick at {} s (killed, body left)", at);
-    case Fate::kDied:
-      return fmt::format("died at {} s (scenario)", at);
-    case Fate::kDestroyed:
-      return fmt::format("removed at {} s (scenario)", at);
-  }
-  return "";
-}
-
 void PrintRun(const Report& report, std::ostream& out) {
   fmt::print(out, "== Tarnwick simulated server: {} ==\n", report.scenario);
   if (!report.description.empty()) fmt::print(out, "{}\n", report.description);
@@ -89,17 +73,32 @@ void PrintPlugin(const Report& report, std::ostream& out) {
   out << "  (nothing below was culled or gated by Tarnwick)\n";
 }
 
+// Each config.json of the run with the plugin's verdict, its problems and the warnings, and where
+// it stands with the plugin; the texts come later (PrintConfigTexts).
 void PrintConfigs(const Report& report, std::ostream& out) {
   if (report.configs.empty()) return;
-  out << "\nConfig files (config.json at start, after each change and at each \"tw.reload\", "
-         "which puts an accepted file in force)\n";
+  out << "\nConfig files (config.json at start, after each change and at each \"tw.reload\"; "
+         "their texts are under Config file texts below)\n";
+  for (std::size_t i = 0; i < report.configs.size(); ++i) {
+    const ConfigRecord& config = report.configs[i];
+    const std::string standing = ConfigStanding(report, i);
+    fmt::print(out, "  {} {}{}\n", Seconds(config.at), config.origin,
+               standing.empty() ? "" : " (" + standing + ")");
+    PrintConfigCheck(config.check, out, "      ");
+  }
+}
+
+void PrintConfigTexts(const Report& report, std::ostream& out) {
+  if (report.configs.empty()) return;
+  out << "\nConfig file texts\n";
   for (const ConfigRecord& config : report.configs) {
     fmt::print(out, "  {} {}\n", Seconds(config.at), config.origin);
-    if (config.text) {
-      ForEachLine(*config.text,
-                  [&out](std::string_view line) { fmt::print(out, "      | {}\n", line); });
+    if (!config.text) {
+      out << "      (no file)\n";
+      continue;
     }
-    PrintConfigCheck(config.check, out, "      ");
+    ForEachLine(*config.text,
+                [&out](std::string_view line) { fmt::print(out, "      | {}\n", line); });
   }
 }
 
@@ -110,7 +109,8 @@ void PrintTimeline(const Report& report, std::ostream& out) {
   }
 }
 
-void PrintCreatures(const Report& report, const ReportTotals& totals, std::ostream& out) {
+void PrintCreatures(const Report& report, const ReportTotals& totals, const Outcomes& outcomes,
+                    std::ostream& out) {
   if (totals.named > 0) {
     out << "\nCreatures\n";
     std::size_t width = 4;
@@ -119,8 +119,9 @@ void PrintCreatures(const Report& report, const ReportTotals& totals, std::ostre
     }
     for (const CreatureRecord& r : report.creatures) {
       if (r.populated) continue;
-      fmt::print(out, "  {}  {} {}  ({})\n", Padded(r.name, width), Padded(FateState(r.fate), 9),
-                 FateText(r), DescribeCreature(r));
+      const std::string why = outcomes.Why(r);
+      fmt::print(out, "  {}  {} {}{}  ({})\n", Padded(r.name, width), Padded(FateState(r.fate), 9),
+                 FateText(r), why.empty() ? "" : "; " + why, DescribeCreature(report, r));
     }
   }
   if (totals.populated > 0) {
@@ -131,34 +132,47 @@ void PrintCreatures(const Report& report, const ReportTotals& totals, std::ostre
   }
 }
 
+// "not culled 2: spared by IgnoreDinos 0, not a target (tamed or adult) 2": the reasons the
+// simulator can show, the rarer ones only when they occur.
+std::string NotCulledText(const NotCulled& n) {
+  std::string text = fmt::format(
+      "not culled {}: spared by IgnoreDinos {}, not a target (tamed or "
+      "adult) {}",
+      NumberText(n.total()), NumberText(n.by_ignore_dinos), NumberText(n.not_a_target));
+  if (n.gone) text += ", dead or gone before a check found it " + NumberText(n.gone);
+  if (n.not_checked) text += ", no check by the end " + NumberText(n.not_checked);
+  if (n.unexplained)
+    text += ", for a reason not shown (see the plugin log) " + NumberText(n.unexplained);
+  return text;
+}
+
 void PrintClasses(const Report& report, std::ostream& out) {
   const std::vector<ClassCount> counts = CountByClass(report);
   if (counts.empty()) return;
   out << "\nCreatures per class (to spare a class, an IgnoreDinos entry must hold the path shown "
          "under it, exactly)\n";
   std::size_t width = 0;
+  for (const ClassCount& c : counts) width = std::max(width, c.label.size());
+  const std::string under(width, ' ');
   for (const ClassCount& c : counts) {
-    width = std::max(width, ShortClass(c.record->class_path).size());
-  }
-  for (const ClassCount& c : counts) {
+    fmt::print(out, "  {}  spawned {}, culled {} (destroy {}, kill {}), alive at the end {}\n",
+               Padded(c.label, width), NumberText(c.spawned),
+               NumberText(c.culled_destroyed + c.culled_killed), NumberText(c.culled_destroyed),
+               NumberText(c.culled_killed), NumberText(c.alive));
+    if (c.spared.total() > 0) fmt::print(out, "  {}  {}\n", under, NotCulledText(c.spared));
     fmt::print(
-        out,
-        "  {}  spawned {}, culled {} (destroy {}, kill {}), spared {}, alive at the end "
-        "{}\n  {}  {}\n",
-        Padded(ShortClass(c.record->class_path), width), NumberText(c.spawned),
-        NumberText(c.culled_destroyed + c.culled_killed), NumberText(c.culled_destroyed),
-        NumberText(c.culled_killed), NumberText(c.spared), NumberText(c.alive), Padded("", width),
+        out, "  {}  {}\n", under,
         c.record->class_path ? c.record->blueprint : "(no class: the plugin builds an empty path)");
   }
 }
 
-void PrintMatings(const Report& report, std::ostream& out) {
+void PrintMatings(const Report& report, const Outcomes& outcomes, std::ostream& out) {
   if (report.matings.empty()) return;
   out << "\nMatings\n";
   for (const MatingRecord& m : report.matings) {
-    fmt::print(out, "  {} {} + {}: {}\n", Seconds(m.at), m.creature.empty() ? "(none)" : m.creature,
-               m.mate.empty() ? "(none)" : m.mate,
-               m.proceeded ? "proceeded" : "REFUSED by Tarnwick (too many eggs nearby)");
+    fmt::print(out, "  {} {} + {}: {}: {}\n", Seconds(m.at),
+               m.creature.empty() ? "(none)" : m.creature, m.mate.empty() ? "(none)" : m.mate,
+               m.proceeded ? "proceeded" : "REFUSED by Tarnwick", outcomes.ReasonOf(m).text);
   }
 }
 
@@ -187,12 +201,15 @@ void PrintLog(const char* heading, const std::vector<LogRecord>& lines, std::ost
 
 void PrintTotals(const Report& report, const ReportTotals& t, std::ostream& out) {
   fmt::print(out,
-             "\nTotals: {} spawned; {} culled by destroy, {} culled by kill; {} gone by the "
-             "scenario; {} alive ({}); matings {} proceeded, {} refused\n",
+             "\nTotals: {} spawned; {} culled by destroy, {} culled by kill; {} spared by "
+             "IgnoreDinos, {} not a target (tamed or adult); {} gone by the scenario; {} alive "
+             "({}); matings {} proceeded, {} refused\n",
              CountText(t.spawned, "creature"), NumberText(t.culled_destroyed),
-             NumberText(t.culled_killed), NumberText(t.died_by_scenario + t.destroyed_by_scenario),
-             NumberText(t.alive), CountText(t.alive_babies, "baby", "babies"),
-             NumberText(t.matings_proceeded), NumberText(t.matings_refused));
+             NumberText(t.culled_killed), NumberText(t.spared.by_ignore_dinos),
+             NumberText(t.spared.not_a_target),
+             NumberText(t.died_by_scenario + t.destroyed_by_scenario), NumberText(t.alive),
+             CountText(t.alive_babies, "baby", "babies"), NumberText(t.matings_proceeded),
+             NumberText(t.matings_refused));
   fmt::print(out, "Wall time: {:.3f} s\n", report.wall_seconds);
 }
 
@@ -200,14 +217,16 @@ void PrintTotals(const Report& report, const ReportTotals& t, std::ostream& out)
 
 void PrintSummary(const Report& report, std::ostream& out) {
   const ReportTotals totals = TotalsOf(report);
+  const Outcomes outcomes(report);
   PrintRun(report, out);
   PrintPlugin(report, out);
   PrintConfigs(report, out);
   PrintTimeline(report, out);
-  PrintCreatures(report, totals, out);
+  PrintCreatures(report, totals, outcomes, out);
   PrintClasses(report, out);
-  PrintMatings(report, out);
+  PrintMatings(report, outcomes, out);
   PrintReplies(report, out);
+  PrintConfigTexts(report, out);
   PrintLog("Plugin log", report.log, out);
   if (!report.host_log.empty()) PrintLog("Host log", report.host_log, out);
   out << "\n";

@@ -1,5 +1,6 @@
 // The scenario verbs that act on named creatures: spawn, begin_play, die, destroy, set, mate.
 #include "sim/game/game.h"
+#include "sim/report/outcomes.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_fields.h"
 #include "sim/scenario/scenario_names.h"
@@ -24,6 +25,39 @@ void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_v
   // A creature that already died keeps how and when it died.
   if (record->fate == Fate::kAlive) stage.Gone(*record, fate);
   stage.report().Note(stage.now(), name + note);
+}
+
+// The dropped eggs that would hatch (an item that is an egg with a creature to hatch) within
+// `range` of `center`, by the game's own measure of its range queries.
+std::size_t HatchingEggsWithin(FVector center, float range) {
+  std::vector<AActor*> found;
+  Game::Get().DroppedItemsWithin(center, range, found);
+  std::size_t eggs = 0;
+  for (AActor* actor : found) {
+    const auto* dropped = ::sim::As<ADroppedItem>(actor);
+    const UPrimalItem* item = dropped ? dropped->MyItem : nullptr;
+    if (item && (item->item_flags & (1u << ::sim::kIsEggBit)) && item->EggDinoClassToSpawn) ++eggs;
+  }
+  return eggs;
+}
+
+// What the world shows of a mating before the game calls DoMate: whether the plugin is there,
+// whether the creature lays eggs and where it is, and the eggs that would hatch within the range
+// of the config in force.
+MatingRecord MatingFactsOf(ScenarioStage& stage, const APrimalDinoCharacter* dino) {
+  const Report& report = stage.report();
+  MatingRecord m;
+  m.at = stage.now();
+  m.plugin_loaded = stage.plugin_loaded();
+  m.configs_seen = static_cast<std::uint32_t>(report.configs.size());
+  if (!dino) return m;
+  m.lays_eggs = dino->BaseEggClass != nullptr;
+  m.located = dino->RootComponent != nullptr;
+  const std::optional<float> range = EggRangeInForce(report, report.configs.size());
+  if (m.located && range) {
+    m.eggs_in_range = HatchingEggsWithin(dino->RootComponent->RelativeLocation, *range);
+  }
+  return m;
 }
 
 }  // namespace
@@ -59,7 +93,8 @@ void SpawnAction::Run(ScenarioStage& stage, const Event&) const {
   record.baby = baby;
   record.lays_eggs = lays_eggs;
   record.spawned_at = stage.now();
-  stage.report().Note(stage.now(), "spawn " + name + " (" + DescribeCreature(record) + ")");
+  stage.report().Note(stage.now(),
+                      "spawn " + name + " (" + DescribeCreature(stage.report(), record) + ")");
   stage.AddAndBeginPlay(spec, std::move(record));
 }
 
@@ -167,6 +202,7 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
   if (creature && !(dino = stage.LiveCreature(*creature, kVerb))) return;
   if (mate && !(partner_dino = stage.LiveCreature(*mate, kVerb))) return;
   stage.Absorb();  // so that only this call's record is looked at below
+  MatingRecord record = MatingFactsOf(stage, dino);
   Game::Get().Mate(dino, partner_dino);
   bool ran = false;
   for (const ::sim::GameAction& action : Game::Get().actions()) {
@@ -174,8 +210,11 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
   }
   const std::string first = creature.value_or("");
   const std::string partner = mate.value_or("");
+  record.creature = first;
+  record.mate = partner;
+  record.proceeded = ran;
   Report& report = stage.report();
-  report.matings.push_back({stage.now(), first, partner, ran});
+  report.matings.push_back(std::move(record));
   report.series.Mated(stage.now(), ran);
   report.Note(stage.now(), "mating " + (first.empty() ? "(none)" : first) + " + " +
                                (partner.empty() ? "(none)" : partner) + ": " +

@@ -70,6 +70,10 @@ class Runner : public ScenarioStage {
 
   void Run() {
     session_.OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
+    // Each check of the plugin resolves its creature's weak reference first: the game's record of
+    // it tells the report what the creature was at its check.
+    Game::Get().set_record_weak_resolves(true);
+    AddClasses();
     WriteConfig();
     LoadPlugin();
     PlaySeconds();
@@ -85,6 +89,18 @@ class Runner : public ScenarioStage {
   }
 
  private:
+  // Every class the scenario names, before anything runs: a class's label depends on the others,
+  // and the timeline writes it from the first spawn on.
+  void AddClasses() {
+    for (const Event& event : scenario_.events) {
+      if (const auto* spawn = std::get_if<SpawnAction>(&event.action)) {
+        report_.ClassId(spawn->class_path);
+      } else if (const auto* populate = std::get_if<PopulateAction>(&event.action)) {
+        for (const std::string& path : populate->classes) report_.ClassId(path);
+      }
+    }
+  }
+
   // config.json as the run begins: --config's, the scenario's, or what the folder holds.
   void WriteConfig() {
     if (options_.config_text) {
@@ -164,6 +180,10 @@ class Runner : public ScenarioStage {
     std::size_t populated_destroyed = 0;
     std::size_t populated_killed = 0;
     for (const GameAction& action : Game::Get().TakeActions()) {
+      if (action.kind == GameAction::kWeakResolved) {
+        SawChecked(action.subject);
+        continue;
+      }
       if (action.kind != GameAction::kSuicide && action.kind != GameAction::kDestroy) continue;
       const bool destroyed = action.kind == GameAction::kDestroy;
       CreatureRecord* record = report_.Find(action.subject);
@@ -210,6 +230,17 @@ class Runner : public ScenarioStage {
       report_.Note(now_, std::string(plugin ? "plugin log: " : "host log: ") + OneLine(text));
     }
   }
+
+  // A cull check found the creature: what it is now, between the host's timer callbacks and the
+  // next event, is what the check saw.
+  void SawChecked(const std::string& name) {
+    CreatureRecord* record = report_.Find(name);
+    if (!record) return;
+    record->checked = {now_, record->team, static_cast<std::uint32_t>(report_.configs.size()),
+                       record->baby, record->fate != Fate::kAlive};
+  }
+
+  bool plugin_loaded() const override { return session_.loaded(); }
 
   // Checks config.json as it stands now and records it in the report and the timeline.
   void RecordConfig(const std::string& origin) override { RecordConfigCheck(origin, std::nullopt); }

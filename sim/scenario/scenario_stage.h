@@ -29,6 +29,7 @@ class ScenarioStage {
   virtual void RecordConfig(const std::string& origin) = 0;
   // Detaches and unloads the plugin; false (and nothing done) when it is not loaded.
   virtual bool UnloadPlugin() = 0;
+  virtual bool plugin_loaded() const = 0;
 
   // The living creature of that name, or null after noting in the timeline that `verb` skipped
   // it because it is gone.
