@@ -229,19 +229,42 @@ function checkChart(chart, shown, report) {
   });
 }
 
+// The JSON report's count of a class for each heading of the per-class table.
+const CLASS_COLUMNS = {
+  'Spawned': (c) => c.spawned,
+  'Culled: destroy': (c) => c.culled_destroyed,
+  'Culled: kill': (c) => c.culled_killed,
+  'Spared by IgnoreDinos': (c) => c.not_culled.spared_by_ignore_dinos,
+  'Not a target (tamed or adult)': (c) => c.not_culled.not_a_target,
+  'Dead or gone before a check': (c) => c.not_culled.gone,
+  'Not checked by the end': (c) => c.not_culled.not_checked,
+  'Not culled, reason not shown': (c) => c.not_culled.unexplained,
+  'Alive at the end': (c) => c.alive_at_end,
+};
+
 async function checkPage(page, report) {
   const shown = await page.evaluate(() => {
     const text = (selector) => document.querySelector(selector)?.textContent ?? null;
     const rows = (selector) => Array.from(document.querySelectorAll(`${selector} tbody tr`))
       .map((tr) => Array.from(tr.cells).map((td) => td.textContent));
+    const byLabel = (tr) => Object.fromEntries(Array.from(tr.cells)
+      .filter((td) => td.dataset.label).map((td) => [td.dataset.label, td.textContent]));
+    // Where each part of the page stands, from the top: the config's verdicts come right after
+    // the run and the plugin.
+    const order = Array.from(document.querySelectorAll('#plugin, #configs, #totals, figure'))
+      .map((e) => e.id || e.querySelector('[id]').id);
     return {
       scenario: text('#scenario'),
       description: text('#description'),
       plugin: text('#plugin'),
+      order,
       classes: Array.from(document.querySelectorAll('#classes tbody tr')).map((tr) => ({
+        label: tr.querySelector('.class').textContent,
         path: tr.querySelector('.path').textContent,
-        numbers: Array.from(tr.cells).slice(1).map((td) => td.textContent),
+        numbers: byLabel(tr),
       })),
+      matings: Array.from(document.querySelectorAll('#matings tbody tr')).map(byLabel),
+      creatures: Array.from(document.querySelectorAll('#creatures tbody tr')).map(byLabel),
       timeline: rows('#timeline'),
       foreign: document.querySelectorAll('script, img, iframe, object, embed, b').length,
     };
@@ -250,14 +273,38 @@ async function checkPage(page, report) {
   if (report.description) assert.strictEqual(shown.description, report.description);
   assert.ok(shown.plugin.startsWith('Plugin loaded'), shown.plugin);
   assert.strictEqual(shown.foreign, 0, 'markup from outside text became elements');
+  assert.deepStrictEqual(shown.order.slice(0, 3), ['plugin', 'configs', 'totals'],
+    'the config files come right after the plugin');
 
   assert.strictEqual(shown.classes.length, report.classes.length, 'one table row a class');
   report.classes.forEach((c, i) => {
     const row = shown.classes[i];
     assert.strictEqual(row.path, c.blueprint, `class ${i}: blueprint path`);
-    const numbers = row.numbers.map((cell) => Number(cell.replace(/,/g, '')));
-    assert.deepStrictEqual(numbers,
-      [c.spawned, c.culled_destroyed, c.culled_killed, c.spared, c.alive_at_end], `class ${i}`);
+    assert.strictEqual(row.label, c.label, `class ${i}: label`);
+    for (const [heading, cell] of Object.entries(row.numbers)) {
+      assert.ok(CLASS_COLUMNS[heading], `class ${i}: unknown column ${heading}`);
+      assert.strictEqual(Number(cell.replace(/,/g, '')), CLASS_COLUMNS[heading](c),
+        `class ${i}: ${heading}`);
+    }
+    const spared = c.not_culled;
+    const shownSpared = ['Spared by IgnoreDinos', 'Not a target (tamed or adult)',
+      'Dead or gone before a check', 'Not checked by the end', 'Not culled, reason not shown']
+      .reduce((sum, h) => sum + Number((row.numbers[h] ?? '0').replace(/,/g, '')), 0);
+    assert.strictEqual(shownSpared, c.spared, `class ${i}: every creature not culled shown`);
+    assert.strictEqual(spared.spared_by_ignore_dinos + spared.not_a_target + spared.gone +
+      spared.not_checked + spared.unexplained, c.spared, `class ${i}: the report's split`);
+  });
+  const labels = shown.classes.map((c) => c.label);
+  assert.strictEqual(new Set(labels).size, labels.length, `class labels alike: ${labels}`);
+
+  assert.strictEqual(shown.matings.length, report.matings.length, 'one table row a mating');
+  report.matings.forEach((m, i) => {
+    assert.strictEqual(shown.matings[i]['What the world showed'], m.reason_text, `mating ${i}`);
+  });
+  const named = Object.values(report.creatures);
+  assert.strictEqual(shown.creatures.length, named.length, 'one table row a named creature');
+  named.forEach((c, i) => {
+    assert.strictEqual(shown.creatures[i]['Why not culled'], c.why ?? '', `creature ${i}`);
   });
 
   assert.strictEqual(shown.timeline.length, report.timeline.length, 'one row a timeline entry');
@@ -324,11 +371,28 @@ function readLayout(page) {
       }
       if (lines > 1) wrapped += 1;
     }
+    // Nothing scrolls sideways inside the page either (a table in a scrolling box, a config
+    // file in a <pre>), and every cell of the named creatures' table, their fate included,
+    // lies inside the window.
+    const scrolled = [];
+    for (const e of document.body.querySelectorAll('*')) {
+      if (e.closest('svg') || !e.getClientRects().length) continue;
+      if (e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== 'visible') {
+        scrolled.push(`${e.tagName.toLowerCase()}${e.id ? '#' + e.id : ''}` +
+          `${e.className && typeof e.className === 'string' ? '.' + e.className : ''}: ` +
+          `${e.scrollWidth - e.clientWidth} px`);
+      }
+    }
+    const outside = Array.from(document.querySelectorAll('#creatures td, #matings td, pre'))
+      .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5)
+      .map((e) => e.textContent.slice(0, 40));
     return {
       small,
       overflow: document.documentElement.scrollWidth - window.innerWidth,
       badBreaks,
       wrapped,
+      scrolled,
+      outside,
     };
   });
 }
@@ -340,9 +404,14 @@ const WIDTHS = [600, 1400];
 async function checkWidths(page, name, out) {
   for (const width of WIDTHS) {
     await page.setViewportSize({ width, height: 900 });
+    // The config files' texts are folded away; opened, they must fit too.
+    await page.evaluate(() => document.querySelectorAll('details').forEach((d) => { d.open = true; }));
     const layout = await readLayout(page);
+    await page.evaluate(() => document.querySelectorAll('details').forEach((d) => { d.open = false; }));
     assert.deepStrictEqual(layout.small, [], `${name} at ${width} px: text under 11 px`);
     assert.ok(layout.overflow <= 0, `${name} at ${width} px: ${layout.overflow} px too wide`);
+    assert.deepStrictEqual(layout.scrolled, [], `${name} at ${width} px: scrolls sideways`);
+    assert.deepStrictEqual(layout.outside, [], `${name} at ${width} px: cells outside the window`);
     assert.deepStrictEqual(layout.badBreaks, [], `${name} at ${width} px: a path broke mid-name`);
     if (name === 'demo' && width === 600) {
       assert.ok(layout.wrapped > 0, 'demo at 600 px: no blueprint path wrapped');
