@@ -37,8 +37,8 @@ struct LabelCase {
 
 class ClassLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
-// Each class is labelled by its name; classes that share one get what tells them apart, and no
-// two labels of a report are alike.
+// Each class is labelled by its name, the game's where the catalog knows the class; classes that
+// share one get what tells them apart, and no two labels of a report are alike.
 TEST_P(ClassLabelTest, UniqueWithinTheReport) {
   const std::vector<std::string> labels = sim::server::ClassLabels(GetParam().paths);
   EXPECT_EQ(labels, GetParam().labels);
@@ -60,11 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/Game/A/Dodo_Character_BP.Dodo_Character_BP_C",
                    "/Game/X/A/Dodo_Character_BP.Dodo_Character_BP_C"},
                   {"Dodo (Game/A)", "Dodo (X/A)"}},
-        LabelCase{"SameFolderOtherAsset",
+        LabelCase{"NamesOfTheGame",
                   {kDodo,
                    "/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP_Aberrant."
-                   "Dodo_Character_BP_Aberrant_C"},
-                  {"Dodo (Dodo_Character_BP)", "Dodo (Dodo_Character_BP_Aberrant)"}},
+                   "Dodo_Character_BP_Aberrant_C",
+                   "/Game/PrimalEarth/Dinos/Rex/BionicRex_Character_BP.BionicRex_Character_BP_C"},
+                  {"Dodo", "Aberrant Dodo", "Tek Rex"}},
+        LabelCase{"SameFolderOtherAsset",
+                  {"/Game/Mods/X/Dodo_Character_BP.Dodo_Character_BP_C",
+                   "/Game/Mods/X/Dodo_Character_BP_Fancy.Dodo_Character_BP_Fancy_C"},
+                  {"Dodo (Dodo_Character_BP)", "Dodo (Dodo_Character_BP_Fancy)"}},
         LabelCase{"SameFolderAndAsset",
                   {"/Game/A/Dodo_Character_BP.Dodo_Character_BP_C",
                    "/Game/A/Dodo_Character_BP.Dodo_Character_BP_C2"},

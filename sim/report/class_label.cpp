@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "sim/catalog/catalog.h"
+
 namespace sim::server {
 
 namespace {
@@ -97,6 +99,9 @@ std::vector<std::string> Distinctions(const std::vector<std::string_view>& paths
 
 std::string ClassName(const std::optional<std::string>& class_path) {
   if (!class_path) return "(no class)";
+  if (const catalog::Creature* creature = catalog::Catalog::Game().ByPath(*class_path)) {
+    return creature->name;
+  }
   std::string name = *class_path;
   if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
   if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(0, dot);

@@ -10,11 +10,12 @@
 
 namespace sim::server {
 
-// The name of a class for people, before it is told apart from the others of a report: the
-// asset's name without "_Character_BP" ("/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.
-// Dodo_Character_BP_C" -> "Dodo"), the whole path when that leaves nothing, "(no class)" for
-// none. This is the one place a class gets its name: a name the game shows for a class is taken
-// here first.
+// The name of a class for people, before it is told apart from the others of a report: the name
+// the game shows for it, from the catalog of the game's creatures ("/Game/PrimalEarth/Dinos/Rex/
+// BionicRex_Character_BP.BionicRex_Character_BP_C" -> "Tek Rex"); for a class the catalog does
+// not know (a mod's), the asset's name without "_Character_BP" ("/Game/Mods/Wilds/Dodo/
+// Dodo_Character_BP.Dodo_Character_BP_C" -> "Dodo"), the whole path when that leaves nothing;
+// "(no class)" for none. This is the one place a class gets its name.
 std::string ClassName(const std::optional<std::string>& class_path);
 
 // The label of each of `class_paths` (distinct paths, in any order), at the same place: its
