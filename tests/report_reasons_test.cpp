@@ -310,16 +310,19 @@ INSTANTIATE_TEST_SUITE_P(
     Matings, MatingReasonTest,
     ::testing::Values(
         MatingCase{"EggsUnderTheMaximum", kGate, Mating(true, 1), "eggs_counted",
-                   "1 dropped egg that would hatch lies within 1,000 units of layer; the maximum "
+                   "1 dropped egg that would hatch lies within 1,000 game units (10 m) of layer; "
+                   "the maximum "
                    "is 2"},
         MatingCase{"EggsAtTheMaximum", kGate, Mating(false, 2), "eggs_counted",
-                   "2 dropped eggs that would hatch lie within 1,000 units of layer; the maximum "
+                   "2 dropped eggs that would hatch lie within 1,000 game units (10 m) of layer; "
+                   "the maximum "
                    "is 2"},
         MatingCase{"NoEggsInAFractionalRange",
                    R"({"DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 1,
                        "CheckForEggsRange": 1500.5}})",
                    Mating(true, 0), "eggs_counted",
-                   "no dropped egg that would hatch lies within 1500.5 units of layer; the "
+                   "no dropped egg that would hatch lies within 1500.5 game units (15.005 m) of "
+                   "layer; the "
                    "maximum is 1"},
         MatingCase{"PluginNotLoaded", kGate,
                    With(Mating(true, 5), [](MatingRecord& m) { m.plugin_loaded = false; }),
@@ -352,10 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
                    With(Mating(true, std::nullopt), [](MatingRecord& m) { m.located = false; }),
                    "no_location", "layer has no place in the world (no root component)"},
         MatingCase{"RefusedUnderTheMaximum", kGate, Mating(false, 1), "unexplained",
-                   "1 dropped egg that would hatch lies within 1,000 units of layer; the maximum "
+                   "1 dropped egg that would hatch lies within 1,000 game units (10 m) of layer; "
+                   "the maximum "
                    "is 2, which does not explain it (see the plugin log)"},
         MatingCase{"ProceededAtTheMaximum", kGate, Mating(true, 3), "unexplained",
-                   "3 dropped eggs that would hatch lie within 1,000 units of layer; the maximum "
+                   "3 dropped eggs that would hatch lie within 1,000 game units (10 m) of layer; "
+                   "the maximum "
                    "is 2, which does not explain it (see the plugin log)"},
         MatingCase{"RefusedWithTheGateOff", "{}", Mating(false, 3), "unexplained",
                    "the gate is off in the config in force: LimitDroppedEggCount is false, which "

@@ -279,7 +279,7 @@ TEST(ReportViews, ReasonsAndLabelsInEveryView) {
   const std::string spared = "spared by IgnoreDinos at its check at 30 s";
   const std::string tamed = "not a target at its check at 30 s: tamed (team 7)";
   const std::string eggs =
-      "2 dropped eggs that would hatch lie within 800 units of a; the maximum is 2";
+      "2 dropped eggs that would hatch lie within 800 game units (8 m) of a; the maximum is 2";
   EXPECT_TRUE(Holds(summary, "alive at the end; " + spared + "  (Dodo (Wilds/Dodo), baby, wild)"))
       << summary;
   EXPECT_TRUE(Holds(summary, "alive at the end; " + tamed + "  (Dodo (Dinos/Dodo), baby, team 7)"));

@@ -39,9 +39,10 @@ std::string SettingNumber(double value) {
 std::string EggsWithin(std::size_t eggs, float range, const std::string& creature,
                        std::int32_t maximum) {
   const std::string counted = eggs == 0 ? "no dropped egg" : CountText(eggs, "dropped egg");
-  return fmt::format("{} that would hatch {} within {} units of {}; the maximum is {}", counted,
-                     eggs >= 2 ? "lie" : "lies", SettingNumber(range), creature,
-                     WithThousands(maximum));
+  return fmt::format(
+      "{} that would hatch {} within {} game units ({:g} m) of {}; the maximum is {}", counted,
+      eggs >= 2 ? "lie" : "lies", SettingNumber(range), static_cast<double>(range) / 100.0,
+      creature, WithThousands(maximum));
 }
 
 // The facts of a mating that let it reach the game, or that stop it; `refuses` tells which.
