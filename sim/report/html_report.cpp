@@ -42,6 +42,9 @@ code, pre, .text { font-family: monospace; font-size: 0.92em; }
 pre { background: #f7f7f7; border: 1px solid #ddd; padding: 6px 8px; white-space: pre-wrap;
       overflow-wrap: anywhere; }
 details > summary { cursor: pointer; color: #555; }
+.config { margin: 10px 0; }
+.config h3 { margin: 0 0 2px; }
+.config p, .config ul { margin: 4px 0; }
 .wide { overflow-x: auto; }
 figure { margin: 0; }
 @media (max-width: 640px) {
@@ -405,15 +408,16 @@ class Page {
                          : check.warnings.empty()                         ? "ok"
                                                                           : "warn";
     const std::string standing = ConfigStanding(r_, index);
-    Put("<section class=\"config\">\n<h3>{}: {}{}</h3>\n<p class=\"status {}\">Verdict: "
+    // The moment, where the file came from and where it stands, and the verdict: one box.
+    Put("<section class=\"config\">\n<div class=\"status {}\"><h3>{}: {}{}</h3>Verdict: "
         "<strong>{}</strong>",
-        EscapeHtml(Second(config.at)), IsolatedHtml(config.origin),
-        standing.empty() ? "" : " (" + EscapeHtml(standing) + ")", status,
+        status, EscapeHtml(Second(config.at)), IsolatedHtml(config.origin),
+        standing.empty() ? "" : " (" + EscapeHtml(standing) + ")",
         EscapeHtml(VerdictName(check.verdict)));
     if (!check.reason.empty()) {
       Put(": <span class=\"text\">{}</span>", EscapeHtmlWrappingPaths(check.reason));
     }
-    out_ += "</p>\n";
+    out_ += "</div>\n";
     List("Problems the plugin's readers refuse", check.problems);
     List("Warnings", check.warnings);
     if (config.text) {

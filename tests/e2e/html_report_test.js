@@ -4,13 +4,16 @@
 // checked against the JSON report of the same run: no console error, no request beyond the file
 // itself, each chart with each of its series drawn from the report's values, its time axis and
 // tooltip areas ending at the run's end, each tooltip giving its bucket's span and values, the
-// per-class table with the blueprint paths, the timeline with outside text shown as text. At 600
-// and 1400 px wide: every text on the page renders at 11 px or more (the charts' included), the
-// page needs no sideways scrolling, and blueprint paths wrap only after / or . (never inside a
-// name). Screenshots go to OUT_DIR: NAME-600.png and NAME-1400.png (the whole page at each
-// width), demo-600-top.png and demo-1400-top.png (the run, the charts and the per-class table;
-// docs/html_report_600.png and docs/html_report_1400.png are copies), and demo-top.png (the view
-// README and docs/simulator.md show, at 1040 px).
+// config files right after the plugin, the per-class table with the blueprint paths, labels none
+// alike and the creatures not culled by reason, each mating's reason and each named creature's
+// why, the timeline with outside text shown as text. At 600 and 1400 px wide: every text on the
+// page renders at 11 px or more (the charts' included), neither the page nor anything in it
+// scrolls sideways (the config files opened), the cells of the named creatures and the matings lie
+// inside the window, and blueprint paths wrap only after / or . (never inside a name).
+// Screenshots go to OUT_DIR: NAME-600.png and NAME-1400.png (the whole page at each width),
+// demo-600-top.png and demo-1400-top.png (the run, the config files, the charts and the per-class
+// table; docs/html_report_600.png and docs/html_report_1400.png are copies), and demo-top.png (the
+// view README and docs/simulator.md show, at 1040 px).
 //
 //   node html_report_test.js PATH/TO/tarnwick-sim OUT_DIR
 //   node html_report_test.js --measure PAGE.html [TIMES]   (prints size and load times)
@@ -418,7 +421,8 @@ async function checkWidths(page, name, out) {
     }
     await page.screenshot({ path: path.join(out, `${name}-${width}.png`), fullPage: true });
     if (name === 'demo') {
-      // The top of the page: the run, the totals, the charts and the per-class table.
+      // The top of the page: the run, the config files, the totals, the charts and the per-class
+      // table.
       const bottom = await page.evaluate(() => {
         const table = document.getElementById('classes');
         return Math.ceil(table.getBoundingClientRect().bottom + window.scrollY + 12);
@@ -441,7 +445,8 @@ async function test(sim, out) {
         assert.deepStrictEqual(problems, [], `${c.name}: the page had problems`);
         await checkPage(page, report);
         if (c.name === 'demo') {
-          // The top of the page: the run, the plugin, the totals and the first two charts.
+          // The top of the page: the run, the plugin, the config files, the totals and the first
+          // two charts.
           const bottom = await page.evaluate(() => {
             const figure = document.getElementById('chart-culls').closest('figure');
             return Math.ceil(figure.getBoundingClientRect().bottom + window.scrollY + 8);
