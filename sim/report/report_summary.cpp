@@ -18,6 +18,10 @@ namespace {
 // "[ 1,234 s]": a second of the run at the start of a line.
 std::string Seconds(std::int64_t at) { return fmt::format("[{:>6} s]", WithThousands(at)); }
 
+// The widest a column of names is padded to: a longer name (a mod's class told apart by many
+// folders, a hostile creature name) runs on, and the column stays as wide as the common ones.
+constexpr std::size_t kNameColumn = 32;
+
 // `text` and spaces up to `width` bytes, so that the columns after it line up.
 std::string Padded(std::string_view text, std::size_t width) {
   return std::string(text) + std::string(width - std::min(width, text.size()), ' ');
@@ -115,7 +119,7 @@ void PrintCreatures(const Report& report, const ReportTotals& totals, const Outc
     out << "\nCreatures\n";
     std::size_t width = 4;
     for (const CreatureRecord& r : report.creatures) {
-      if (!r.populated) width = std::max(width, r.name.size());
+      if (!r.populated) width = std::clamp(r.name.size(), width, kNameColumn);
     }
     for (const CreatureRecord& r : report.creatures) {
       if (r.populated) continue;
@@ -152,7 +156,7 @@ void PrintClasses(const Report& report, std::ostream& out) {
   out << "\nCreatures per class (to spare a class, an IgnoreDinos entry must hold the path shown "
          "under it, exactly)\n";
   std::size_t width = 0;
-  for (const ClassCount& c : counts) width = std::max(width, c.label.size());
+  for (const ClassCount& c : counts) width = std::clamp(c.label.size(), width, kNameColumn);
   const std::string under(width, ' ');
   for (const ClassCount& c : counts) {
     fmt::print(out, "  {}  spawned {}, culled {} (destroy {}, kill {}), alive at the end {}\n",
