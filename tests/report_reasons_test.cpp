@@ -382,7 +382,7 @@ class ConfigStandingTest : public ::testing::TestWithParam<StandingCase> {};
 TEST_P(ConfigStandingTest, LoadedWithThenTakenByReloads) {
   const StandingCase& c = GetParam();
   const Report report = RunWith(c.configs, c.loaded);
-  EXPECT_EQ(sim::server::ConfigInForce(report, report.configs.size()), c.in_force);
+  EXPECT_EQ(sim::server::IndexOfConfigInForce(report, report.configs.size()), c.in_force);
   std::vector<std::string> standings;
   for (std::size_t i = 0; i < report.configs.size(); ++i) {
     standings.push_back(sim::server::ConfigStanding(report, i));

@@ -80,7 +80,7 @@ MatingFacts GateFacts(const HeldSettings& held, const MatingRecord& m) {
 
 }  // namespace
 
-std::optional<std::size_t> ConfigInForce(const Report& report, std::size_t configs_seen) {
+std::optional<std::size_t> IndexOfConfigInForce(const Report& report, std::size_t configs_seen) {
   if (!report.plugin_loaded || report.configs.empty() || configs_seen == 0) return std::nullopt;
   std::size_t in_force = 0;
   for (std::size_t i = 1; i < configs_seen && i < report.configs.size(); ++i) {
@@ -96,7 +96,7 @@ std::string ConfigStanding(const Report& report, std::size_t index) {
   const ConfigRecord& config = report.configs.at(index);
   if (!config.reload) return "in force only once a tw.reload takes it";
   if (config.check.verdict == ConfigCheck::Verdict::kAccepted) return "in force from here";
-  const std::optional<std::size_t> before = ConfigInForce(report, index);
+  const std::optional<std::size_t> before = IndexOfConfigInForce(report, index);
   if (!before) return "refused";
   return fmt::format("refused: the config in force since {} s stays",
                      WithThousands(report.configs[*before].at));
@@ -126,7 +126,7 @@ HeldSettings ReadHeldSettings(const ConfigRecord& config) {
 }
 
 std::optional<float> EggRangeInForce(const Report& report, std::size_t configs_seen) {
-  const std::optional<std::size_t> index = ConfigInForce(report, configs_seen);
+  const std::optional<std::size_t> index = IndexOfConfigInForce(report, configs_seen);
   if (!index) return std::nullopt;
   return ReadHeldSettings(report.configs[*index]).eggs_range.value;
 }
@@ -153,7 +153,7 @@ const char* CullOutcomeKey(CullOutcome outcome) {
 
 Outcomes::Outcomes(const Report& report) : report_(report), held_(report.configs.size()) {
   for (std::size_t seen = 0; seen <= report.configs.size(); ++seen) {
-    in_force_.push_back(ConfigInForce(report, seen));
+    in_force_.push_back(IndexOfConfigInForce(report, seen));
   }
 }
 

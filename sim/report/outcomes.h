@@ -21,7 +21,7 @@ namespace sim::server {
 // The index in Report::configs of the config the plugin holds once `configs_seen` records were
 // made: the file it loaded with, then each one a "tw.reload" took (a reload it refused keeps the
 // one before). None when the plugin did not load.
-std::optional<std::size_t> ConfigInForce(const Report& report, std::size_t configs_seen);
+std::optional<std::size_t> IndexOfConfigInForce(const Report& report, std::size_t configs_seen);
 
 // Where config record `index` stands with the plugin, for people: "the plugin loaded with it",
 // "in force from here" (a reload took it), "refused: the config in force before stays (of 311 s)",

@@ -9,6 +9,7 @@
 
 #include "sim/check/config_check.h"
 #include "sim/check/config_lint.h"
+#include "sim/report/outcomes.h"
 #include "sim/report/report.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_runner.h"
@@ -29,23 +30,20 @@ std::string Culled(const CreatureRecord& r) {
   return fmt::format("culled at {} s ({})", WithThousands(r.fate_at), how);
 }
 
-// What became of one of the world's creatures, and why as far as the world shows it.
-std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, bool spared_by_list) {
+// What became of one of the world's creatures, and why as far as the run shows it (the report's
+// own reading of what the creature's check found and the config in force).
+std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, const Outcomes& outcomes) {
   if (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled) return Culled(r);
-  if (r.fate != Fate::kAlive) return "gone before its check";
-  if (r.team != ::sim::kWildTeam) return "spared: not a target (tamed)";
-  if (!r.baby) return "spared: not a target (adult; KillEvenIfAdultDino is not true)";
-  if (world.cut_short) {
+  if (world.cut_short && outcomes.Of(r) == CullOutcome::kNotChecked) {
     return fmt::format("not culled within the preview: its check is due at {} s, later than it "
                        "plays",
                        WithThousands(world.interval));
   }
-  if (spared_by_list) return "spared by IgnoreDinos";
-  return "alive at the end: not culled (see the check above)";
+  return outcomes.Why(r);
 }
 
-void PrintClasses(const Report& report, const PreviewWorld& world, const ConfigCheck& check,
-                  std::ostream& out) {
+void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream& out) {
+  const Outcomes outcomes(report);
   fmt::print(out,
              "\nWhat the plugin does to each class: a wild baby, a wild adult and a tamed baby of "
              "each begin play at 0 s; IntervalToKill {} s{}.\n",
@@ -53,10 +51,6 @@ void PrintClasses(const Report& report, const PreviewWorld& world, const ConfigC
              world.interval_from_config ? "" : " (the plugin cannot read the config's value: "
                                                "300 s stands in)");
   for (const PreviewClass& c : world.classes) {
-    const std::vector<std::string>& list = world.ignore_list;
-    const bool listed = check.verdict == ConfigCheck::Verdict::kAccepted &&
-                        std::find(list.begin(), list.end(), BlueprintPathFor(c.class_path)) !=
-                            list.end();
     fmt::print(out, "\n  {}{}\n    {}\n", c.label,
                c.named_by_config ? "  (named in IgnoreDinos)" : "",
                BlueprintPathFor(c.class_path));
@@ -64,7 +58,8 @@ void PrintClasses(const Report& report, const PreviewWorld& world, const ConfigC
         {"wild baby ", &c.wild_baby}, {"wild adult", &c.wild_adult}, {"tamed baby", &c.tamed_baby}};
     for (const auto& [what, name] : creatures) {
       const CreatureRecord* record = const_cast<Report&>(report).Find(*name);
-      fmt::print(out, "    {}  {}\n", what, record ? FateOf(*record, world, listed) : "not spawned");
+      fmt::print(out, "    {}  {}\n", what,
+                 record ? FateOf(*record, world, outcomes) : "not spawned");
     }
   }
   if (world.classes_left_out > 0) {
@@ -124,7 +119,7 @@ int RunPreviewCommand(const PreviewArguments& arguments) {
   if (!report.plugin_loaded) {
     fmt::print(std::cout, "\nThe plugin did not load: {}\n", report.plugin_headline);
   } else {
-    PrintClasses(report, world, check, std::cout);
+    PrintClasses(report, world, std::cout);
     PrintMatings(report, world, std::cout);
   }
   return FinishRun(report, arguments.report, arguments.html, "the preview");

@@ -180,12 +180,6 @@ PreviewWorld BuildPreviewWorld(const std::string& config_text, const ConfigCheck
   const std::optional<std::int32_t> interval = Read(document, settings::kIntervalToKill);
   world.interval_from_config = interval.has_value();
   world.interval = interval.value_or(settings::kIntervalToKill.fallback);
-  try {
-    for (const auto& entry : tarnwick::ReadSettingIn(document, settings::kIgnoreDinos)) {
-      world.ignore_list.emplace_back(entry);
-    }
-  } catch (const std::exception&) {
-  }
   const std::optional<float> range = Read(document, settings::kCheckForEggsRange);
   world.gate = GateAsRead(document);
   world.range_from_config = range && *range > 0.0f && std::isfinite(*range);

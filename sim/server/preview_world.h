@@ -41,8 +41,6 @@ struct PreviewWorld {
   std::vector<PreviewMating> matings;
   // "LimitDroppedEggCount true, MaxDroppedEggsNearby 3, CheckForEggsRange 1500", as read.
   std::string gate;
-  // IgnoreDinos as the plugin reads it (empty when it cannot).
-  std::vector<std::string> ignore_list;
   std::int32_t interval = 0;          // IntervalToKill as the plugin reads it (300 when it cannot)
   bool interval_from_config = false;  // false: the plugin cannot read it
   std::int64_t until = 0;
