@@ -726,7 +726,8 @@ TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
     const std::size_t next = std::min(slots, live - answered);
     ASSERT_TRUE(PollUntil([&] {
       return server_->delayed_login_count() == next && server_->connection_count() == next;
-    })) << "round " << round << ": " << server_->delayed_login_count() << " waiting logins, "
+    })) << "round "
+        << round << ": " << server_->delayed_login_count() << " waiting logins, "
         << server_->connection_count() << " connections";
     Advance(cap - std::chrono::milliseconds(1));
     server_->Poll(0);

@@ -212,9 +212,9 @@ void RconServer::Poll(int timeout_ms) {
     // A delayed login's peer is read until it ends its stream or has sent kMaxHeldBehindLogin;
     // after that it is not watched at all (a hang-up would be reported at every wait, on some
     // systems after a mere end of the stream) but asked at every Poll (DropAbandonedLogins).
-    const bool input = connection->state == Connection::State::kOpen &&
-                       !connection->peer_finished &&
-                       (!connection->delayed || connection->decoder.buffered() < kMaxHeldBehindLogin);
+    const bool input =
+        connection->state == Connection::State::kOpen && !connection->peer_finished &&
+        (!connection->delayed || connection->decoder.buffered() < kMaxHeldBehindLogin);
     const bool output = connection->pending() > 0;
     if (!input && !output && connection->delayed) continue;
     sockets.Add(connection->fd, input, output);

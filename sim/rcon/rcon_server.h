@@ -121,7 +121,8 @@ class RconServer {
   std::uint16_t port() const { return port_; }
 
   // Waits at most `timeout_ms` (0: do not wait; negative is taken as 0) for socket activity, and
-  // no longer than until the next delayed login answer is due on the server's clock; then
+  // no longer than until the next delayed login answer is due on the server's clock (or, while
+  // newcomers wait in the backlog, until a connection has had its second and may make room); then
   // accepts new connections, reads and handles complete requests, answers the delayed logins
   // whose time has come, and sends queued replies as far as the peers take them. Each connection's
   // share of one call is bounded, so a flooding peer cannot hold up the loop; idle or half-sent
