@@ -680,6 +680,7 @@ struct BurstCase {
   int closed;       // send a wrong login and close their socket at once
   int open;         // send a wrong login and wait for the answer
   int half_closed;  // send a wrong login, end their side and wait for the answer
+  int closed_after_more = 0;  // send a wrong login and 70 KiB of commands, then close at once
 };
 
 void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
@@ -688,7 +689,8 @@ class RconBurstTest : public RconServerTest, public testing::WithParamInterface<
 
 // A burst of guesses from loopback, at the cap, mixed in a fixed shuffled order, then the admin's
 // login. A guess whose peer closed its socket holds nothing: it is dropped as soon as it is read,
-// without the server's clock moving, and counted as abandoned. Guessers still there, whether
+// without the server's clock moving, and counted as abandoned, even when more was sent behind it
+// than the server holds for after the answer. Guessers still there, whether
 // they only ended their side or not, hold their slots and get their answers, and the admin's
 // answer comes after one cap for every 16 of them and the admin, not a moment before, however
 // many closed ones came first.
@@ -700,12 +702,18 @@ TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
   kinds.insert(kinds.end(), burst.closed, 0);
   kinds.insert(kinds.end(), burst.open, 1);
   kinds.insert(kinds.end(), burst.half_closed, 2);
+  kinds.insert(kinds.end(), burst.closed_after_more, 3);
   std::shuffle(kinds.begin(), kinds.end(), std::mt19937(7));
+  std::string more;
+  while (more.size() < 70 * 1024) {
+    more += EncodeRconPacket({6, kRconExecCommand, std::string(kRconMaxBodySize, 'c')});
+  }
   std::vector<std::unique_ptr<TestClient>> waiting;
   for (const int kind : kinds) {
     auto guesser = std::make_unique<TestClient>(server_->port());
     guesser->Send(5, kRconAuth, "guess");
-    if (kind == 0) {
+    if (kind == 3) guesser->SendRaw(more);
+    if (kind == 0 || kind == 3) {
       guesser->CloseNow();
       continue;
     }
@@ -738,7 +746,8 @@ TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
   }
   EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{9, kRconAuthResponse, ""}));
   ExpectEcho(admin, 10, "in");
-  EXPECT_EQ(server_->counts().abandoned_logins, static_cast<std::uint64_t>(burst.closed));
+  EXPECT_EQ(server_->counts().abandoned_logins,
+            static_cast<std::uint64_t>(burst.closed + burst.closed_after_more));
   EXPECT_EQ(server_->counts().delayed_logins - delayed_before, kinds.size() + 1);
   for (auto& guesser : waiting) {
     EXPECT_EQ(guesser->ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
@@ -751,7 +760,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BurstCase{"NoneBeforeTheAdmin", 0, 0, 0}, BurstCase{"Closed300", 300, 0, 0},
                     BurstCase{"Open40", 0, 40, 0}, BurstCase{"Closed300Open20", 300, 20, 0},
                     BurstCase{"Closed100HalfClosed20", 100, 0, 20},
-                    BurstCase{"Closed200Open10HalfClosed10", 200, 10, 10}),
+                    BurstCase{"Closed200Open10HalfClosed10", 200, 10, 10},
+                    BurstCase{"Closed20AfterMoreOpen10", 0, 10, 0, 20}),
     [](const testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 class RconEvictionTest : public RconServerTest,
