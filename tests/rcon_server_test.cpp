@@ -677,9 +677,9 @@ TEST_F(RconServerTest, NewestIdleConnectionsKeepTheirSlotsForASecond) {
 
 struct BurstCase {
   const char* name;
-  int closed;       // send a wrong login and close their socket at once
-  int open;         // send a wrong login and wait for the answer
-  int half_closed;  // send a wrong login, end their side and wait for the answer
+  int closed;                 // send a wrong login and close their socket at once
+  int open;                   // send a wrong login and wait for the answer
+  int half_closed;            // send a wrong login, end their side and wait for the answer
   int closed_after_more = 0;  // send a wrong login and 70 KiB of commands, then close at once
 };
 
