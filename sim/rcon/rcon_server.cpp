@@ -261,8 +261,8 @@ void RconServer::Poll(int timeout_ms) {
 void RconServer::AcceptNew() {
   for (int i = 0; i < kMaxAcceptsPerPoll; ++i) {
     const Room room = FindRoom();
-    // Every slot for connections not logged in is held by one that came during this very Poll:
-    // evicting it would give it no chance to log in, so the rest wait in the backlog.
+    // Every slot for connections not logged in is held by a login waiting for its answer or by a
+    // connection in its first second: the rest wait in the backlog.
     if (room.kind == Room::kWait) return;
     platform::SocketHandle fd = platform::kNoSocket;
     platform::Endpoint address;
