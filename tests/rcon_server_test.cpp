@@ -66,10 +66,10 @@ class RconServerTest : public testing::Test {
 
   void Advance(std::chrono::steady_clock::duration by) { now_ += by; }
 
-  // Polls until `done` holds, at most 100 times; false when it never did.
+  // Polls until `done` holds, at most `max_polls` times; false when it never did.
   template <class Done>
-  bool PollUntil(Done done) {
-    for (int i = 0; i < 100 && !done(); ++i) server_->Poll(10);
+  bool PollUntil(Done done, int max_polls = 100) {
+    for (int i = 0; i < max_polls && !done(); ++i) server_->Poll(10);
     return done();
   }
 
@@ -732,11 +732,25 @@ TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
     // Everything the server can take at this time of its clock: the next logins of peers still
     // there fill the slots, and the closed ones among and before them are gone.
     const std::size_t next = std::min(slots, live - answered);
-    ASSERT_TRUE(PollUntil([&] {
-      return server_->delayed_login_count() == next && server_->connection_count() == next;
-    })) << "round "
-        << round << ": " << server_->delayed_login_count() << " waiting logins, "
-        << server_->connection_count() << " connections";
+    // Taken in the order they came: the closed ones before the last of those logins.
+    std::uint64_t closed_before = 0;
+    for (std::size_t i = 0, seen = 0; i < kinds.size() && seen < answered + next; ++i) {
+      if (kinds[i] == 0 || kinds[i] == 3) {
+        ++closed_before;
+      } else {
+        ++seen;
+      }
+    }
+    // Each Poll takes in up to 64 and finds out about those it sent the start of an answer, so a
+    // few dozen polls do; the bound is for a loaded machine, where resets may come a Poll later.
+    const auto settled = [&] {
+      return server_->delayed_login_count() == next && server_->connection_count() == next &&
+             server_->counts().abandoned_logins == closed_before;
+    };
+    ASSERT_TRUE(PollUntil(settled, 2000))
+        << "round " << round << ": " << server_->delayed_login_count() << " waiting logins, "
+        << server_->connection_count() << " connections, " << server_->counts().abandoned_logins
+        << " abandoned";
     Advance(cap - std::chrono::milliseconds(1));
     server_->Poll(0);
     EXPECT_FALSE(admin.TryRead().has_value()) << "round " << round;
