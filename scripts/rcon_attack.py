@@ -90,9 +90,12 @@ class Server:
                 self.ready.set()
 
     def stop(self):
+        # Standard output stays with the reading thread; only standard input is written here.
         try:
-            self.process.communicate(b"quit\n", timeout=15)
-        except subprocess.TimeoutExpired:
+            self.process.stdin.write(b"quit\n")
+            self.process.stdin.close()
+            self.process.wait(timeout=15)
+        except (OSError, subprocess.TimeoutExpired):
             self.process.kill()
             self.process.wait()
         self.folder.cleanup()
