@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -65,10 +66,10 @@ class RconServerTest : public testing::Test {
 
   void Advance(std::chrono::steady_clock::duration by) { now_ += by; }
 
-  // Polls until `done` holds, at most 100 times; false when it never did.
+  // Polls until `done` holds, at most `max_polls` times; false when it never did.
   template <class Done>
-  bool PollUntil(Done done) {
-    for (int i = 0; i < 100 && !done(); ++i) server_->Poll(10);
+  bool PollUntil(Done done, int max_polls = 100) {
+    for (int i = 0; i < max_polls && !done(); ++i) server_->Poll(10);
     return done();
   }
 
@@ -376,10 +377,11 @@ class RconHostileTest : public RconServerTest, public testing::WithParamInterfac
   }
 };
 
-// 200 peers that never log in hold the server while a new admin logs in and runs a command
-// within a few polls; they take no more than their share of the slots, an admin logged in before
-// them keeps its connection, and when the login timeout passes on the server's clock every one of
-// them is closed while the admins stay. The log does not grow with the crowd.
+// 200 peers that never log in hold the server while a new admin logs in and runs a command: they
+// take no more than their share of the slots, and turn over as each has had its second, so the
+// admin behind them is in within 13 s of the server's clock (16 a second); an admin logged in
+// before them keeps its connection and is served all along, and when the login timeout passes
+// every one of them is closed while the admins stay. The log does not grow with the crowd.
 TEST_P(RconHostileTest, AdminGetsThroughACrowdOf200) {
   auto resident = LoggedInClient(1);
   std::vector<std::unique_ptr<TestClient>> crowd;
@@ -392,7 +394,16 @@ TEST_P(RconHostileTest, AdminGetsThroughACrowdOf200) {
 
   TestClient admin(server_->port());
   admin.Send(2, kRconAuth, kPassword);
-  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{2, kRconAuthResponse, ""}));
+  std::optional<RconPacket> verdict;
+  for (int second = 1; second <= 13 && !verdict; ++second) {
+    Advance(std::chrono::seconds(1));
+    for (int i = 0; i < 20 && !verdict; ++i) {
+      server_->Poll(2);
+      verdict = admin.TryRead();
+    }
+    EXPECT_LE(server_->pending_login_count(), options_.max_pending_logins);
+  }
+  EXPECT_EQ(verdict, (RconPacket{2, kRconAuthResponse, ""}));
   admin.Send(3, kRconExecCommand, "tw.reload");
   EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{3, kRconResponseValue, "echo:tw.reload"}));
   ExpectEcho(*resident, 4, "still here");
@@ -448,12 +459,14 @@ TEST_F(RconServerTest, AdminLogsInDuringAFlood) {
   pour(20);
   TestClient admin(server_->port());
   admin.Send(1, kRconAuth, kPassword);
-  pour(40);
+  pour(20);
   std::optional<RconPacket> verdict;
+  // 60 ahead of the admin, 16 of them leaving a second.
   for (int round = 0; round < 30 && !verdict; ++round) {
     server_->Poll(10);
     verdict = admin.TryRead();
-    pour(40);
+    Advance(std::chrono::milliseconds(250));
+    pour(20);
   }
   EXPECT_EQ(verdict, (RconPacket{1, kRconAuthResponse, ""}));
   ExpectEcho(admin, 2, "tw.reload");
@@ -485,6 +498,7 @@ TEST_F(RconServerTest, NewcomerEvictsTheOldestPeerNotLoggedIn) {
   auto resident = LoggedInClient(1);
   TestClient oldest(server_->port());
   ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 2; }));
+  Advance(std::chrono::seconds(1));
   TestClient younger(server_->port());
   ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 3; }));
   TestClient newcomer(server_->port());
@@ -609,6 +623,7 @@ TEST_F(RconServerTest, WaitingLoginsKeepTheirSlots) {
   TestClient first(server_->port(), "127.0.0.2");
   first.Send(1, kRconAuth, "guess");
   ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 1; }));
+  Advance(std::chrono::seconds(1));  // the idle connection has had its second
   TestClient second(server_->port(), "127.0.0.3");
   second.Send(2, kRconAuth, "guess");
   ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 2; }));
@@ -630,7 +645,7 @@ TEST_F(RconServerTest, WaitingLoginsKeepTheirSlots) {
 // With every other slot held by waiting logins, connections that have not sent their login yet
 // are not pushed out by the next newcomer at once: they keep their slots for a second, so a
 // client that writes its login a moment after connecting still gets in; after that second, an
-// idle one is evicted as before.
+// idle one is evicted.
 TEST_F(RconServerTest, NewestIdleConnectionsKeepTheirSlotsForASecond) {
   FailLogins(5);
   std::vector<std::unique_ptr<TestClient>> guessers;
@@ -659,6 +674,156 @@ TEST_F(RconServerTest, NewestIdleConnectionsKeepTheirSlotsForASecond) {
   EXPECT_EQ(late.ReadLoginReply(*server_), std::optional<std::int32_t>(7));
   EXPECT_EQ(newcomer.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
 }
+
+struct BurstCase {
+  const char* name;
+  int closed;                 // send a wrong login and close their socket at once
+  int open;                   // send a wrong login and wait for the answer
+  int half_closed;            // send a wrong login, end their side and wait for the answer
+  int closed_after_more = 0;  // send a wrong login and 70 KiB of commands, then close at once
+};
+
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+class RconBurstTest : public RconServerTest, public testing::WithParamInterface<BurstCase> {};
+
+// A burst of guesses from loopback, at the cap, mixed in a fixed shuffled order, then the admin's
+// login. A guess whose peer closed its socket holds nothing: it is dropped as soon as it is read,
+// without the server's clock moving, and counted as abandoned, even when more was sent behind it
+// than the server holds for after the answer. Guessers still there, whether
+// they only ended their side or not, hold their slots and get their answers, and the admin's
+// answer comes after one cap for every 16 of them and the admin, not a moment before, however
+// many closed ones came first.
+TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
+  const BurstCase& burst = GetParam();
+  FailLogins(5);
+  const std::uint64_t delayed_before = server_->counts().delayed_logins;
+  std::vector<int> kinds;
+  kinds.insert(kinds.end(), burst.closed, 0);
+  kinds.insert(kinds.end(), burst.open, 1);
+  kinds.insert(kinds.end(), burst.half_closed, 2);
+  kinds.insert(kinds.end(), burst.closed_after_more, 3);
+  std::shuffle(kinds.begin(), kinds.end(), std::mt19937(7));
+  std::string more;
+  while (more.size() < 70 * 1024) {
+    more += EncodeRconPacket({6, kRconExecCommand, std::string(kRconMaxBodySize, 'c')});
+  }
+  std::vector<std::unique_ptr<TestClient>> waiting;
+  for (const int kind : kinds) {
+    auto guesser = std::make_unique<TestClient>(server_->port());
+    guesser->Send(5, kRconAuth, "guess");
+    if (kind == 3) guesser->SendRaw(more);
+    if (kind == 0 || kind == 3) {
+      guesser->CloseNow();
+      continue;
+    }
+    if (kind == 2) guesser->FinishSending();
+    waiting.push_back(std::move(guesser));
+  }
+  TestClient admin(server_->port());
+  admin.Send(9, kRconAuth, kPassword);
+
+  const std::size_t slots = options_.max_pending_logins;
+  const std::size_t live = waiting.size() + 1;  // the admin's login too
+  const std::size_t rounds = (live + slots - 1) / slots;
+  const auto cap = options_.login_limits.delay_cap;
+  std::size_t answered = 0;
+  for (std::size_t round = 1; round <= rounds; ++round) {
+    // Everything the server can take at this time of its clock: the next logins of peers still
+    // there fill the slots, and the closed ones among and before them are gone.
+    const std::size_t next = std::min(slots, live - answered);
+    // Taken in the order they came: the closed ones before the last of those logins.
+    std::uint64_t closed_before = 0;
+    for (std::size_t i = 0, seen = 0; i < kinds.size() && seen < answered + next; ++i) {
+      if (kinds[i] == 0 || kinds[i] == 3) {
+        ++closed_before;
+      } else {
+        ++seen;
+      }
+    }
+    // Each Poll takes in up to 64 and finds out about those it sent the start of an answer, so a
+    // few dozen polls do; the bound is for a loaded machine, where resets may come a Poll later.
+    const auto settled = [&] {
+      return server_->delayed_login_count() == next && server_->connection_count() == next &&
+             server_->counts().abandoned_logins == closed_before;
+    };
+    ASSERT_TRUE(PollUntil(settled, 2000))
+        << "round " << round << ": " << server_->delayed_login_count() << " waiting logins, "
+        << server_->connection_count() << " connections, " << server_->counts().abandoned_logins
+        << " abandoned";
+    Advance(cap - std::chrono::milliseconds(1));
+    server_->Poll(0);
+    EXPECT_FALSE(admin.TryRead().has_value()) << "round " << round;
+    Advance(std::chrono::milliseconds(1));
+    server_->Poll(0);  // answers this round's logins
+    answered += next;
+  }
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{9, kRconAuthResponse, ""}));
+  ExpectEcho(admin, 10, "in");
+  EXPECT_EQ(server_->counts().abandoned_logins,
+            static_cast<std::uint64_t>(burst.closed + burst.closed_after_more));
+  EXPECT_EQ(server_->counts().delayed_logins - delayed_before, kinds.size() + 1);
+  for (auto& guesser : waiting) {
+    EXPECT_EQ(guesser->ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
+    EXPECT_TRUE(guesser->WaitClosed(*server_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guessers, RconBurstTest,
+    testing::Values(BurstCase{"NoneBeforeTheAdmin", 0, 0, 0}, BurstCase{"Closed300", 300, 0, 0},
+                    BurstCase{"Open40", 0, 40, 0}, BurstCase{"Closed300Open20", 300, 20, 0},
+                    BurstCase{"Closed100HalfClosed20", 100, 0, 20},
+                    BurstCase{"Closed200Open10HalfClosed10", 200, 10, 10},
+                    BurstCase{"Closed20AfterMoreOpen10", 0, 10, 0, 20}),
+    [](const testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+
+class RconEvictionTest : public RconServerTest,
+                         public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+// Under a flood of connections that never log in, a client that sends its login within a second
+// of being taken in is never evicted, however long it pauses within that second and however many
+// newcomers press meanwhile; the flood still turns over: connections that have had their second
+// without a login make room for newcomers, before and after.
+TEST_P(RconEvictionTest, LoginWithinASecondIsNeverEvicted) {
+  std::vector<std::unique_ptr<TestClient>> flood;
+  auto pour = [&](int count) {
+    for (int i = 0; i < count; ++i) flood.push_back(std::make_unique<TestClient>(server_->port()));
+  };
+  const auto slots = static_cast<std::uint64_t>(options_.max_pending_logins);
+  pour(static_cast<int>(slots));
+  ASSERT_TRUE(PollUntil([&] { return server_->pending_login_count() == slots; }));
+  Advance(std::chrono::seconds(1));
+  // The admin comes among newcomers that push the first ones out, and is taken in with them.
+  pour(8);
+  TestClient admin(server_->port());
+  pour(20);
+  ASSERT_TRUE(PollUntil([&] { return server_->counts().evicted == slots; }));
+  const auto pause = GetParam();
+  std::chrono::milliseconds paused(0);
+  for (int step = 1; step <= 4; ++step) {
+    Advance(pause * step / 4 - paused);
+    paused = pause * step / 4;
+    pour(10);
+    for (int i = 0; i < 5; ++i) server_->Poll(10);
+  }
+  admin.Send(1, kRconAuth, kPassword);
+  EXPECT_EQ(admin.ReadWithin(*server_, 20), (RconPacket{1, kRconAuthResponse, ""}));
+  EXPECT_EQ(server_->counts().evicted, slots);
+  // Once their second is over, the silent ones taken in with the admin make room in turn.
+  Advance(std::chrono::seconds(1) - pause);
+  ASSERT_TRUE(PollUntil([&] { return server_->counts().evicted == 2 * slots - 1; }));
+  ExpectEcho(admin, 2, "still in");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, RconEvictionTest,
+                         testing::Values(std::chrono::milliseconds(0),
+                                         std::chrono::milliseconds(20),
+                                         std::chrono::milliseconds(200),
+                                         std::chrono::milliseconds(999)),
+                         [](const testing::TestParamInfo<std::chrono::milliseconds>& info) {
+                           return "Pause" + std::to_string(info.param.count()) + "ms";
+                         });
 
 // Requests sent right behind a delayed login wait with it, unread, and are served in order once
 // it is answered; a peer that half-closed after them still gets every reply.

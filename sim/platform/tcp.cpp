@@ -118,6 +118,11 @@ IoResult Send(SocketHandle socket, const char* data, std::size_t size) {
   return Retried([&] { return SendSome(socket, data, size); });
 }
 
+bool StillConnected(SocketHandle socket) {
+  // A send of nothing reports the connection's state and puts nothing on the wire.
+  return Retried([&] { return SendSome(socket, "", 0); }).kind != IoResult::kFailed;
+}
+
 std::size_t PollSet::Add(SocketHandle socket, bool input, bool output) {
   entries_.push_back({socket, input, output});
   return entries_.size() - 1;

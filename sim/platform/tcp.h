@@ -75,6 +75,11 @@ IoResult Receive(SocketHandle socket, char* buffer, std::size_t size);
 // kFailed (a peer that went away too: never a signal).
 IoResult Send(SocketHandle socket, const char* data, std::size_t size);
 
+// False once the connection was reset or aborted: what a peer that closed its socket (rather than
+// ending only its side) answers to data sent after its close. Sends nothing; cheap enough to ask
+// every turn of a loop, never blocks.
+bool StillConnected(SocketHandle socket);
+
 // Ends our direction of the stream; the peer reads the end of input after what was sent.
 void ShutdownSend(SocketHandle socket);
 void CloseSocket(SocketHandle socket);

@@ -23,8 +23,15 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr std::size_t kMaxAwaitedReplies = 256;
 // How often records of failed logins that lapsed are cleared out.
 constexpr auto kThrottlePruneEvery = std::chrono::seconds(1);
-// How long the newest connections that have not sent their login are kept from eviction.
+// How long a connection that has not sent its login is kept from eviction.
 constexpr auto kYoungKeptFor = std::chrono::seconds(1);
+// What a peer may send behind a login that waits for its answer, held for after the answer. The
+// peer is read no further past this; it has the first bytes of its answer sent at once instead, so
+// that a peer that left is still found out.
+constexpr std::size_t kMaxHeldBehindLogin = 64 * 1024;
+// How many bytes of an AUTH_RESPONSE come before the request id, which tells the verdict: its size
+// field, the same for either verdict since the body is empty.
+constexpr std::size_t kVerdictAheadBytes = 4;
 
 std::string Seconds(Clock::duration duration) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -51,7 +58,6 @@ struct RconServer::Connection {
   bool authenticated = false;
   State state = State::kOpen;
   Clock::time_point accepted_at;
-  std::uint64_t accepted_in_poll = 0;
   Clock::time_point closing_deadline;
   // Since when part of a packet has been waiting for the rest (when `partial`).
   bool partial = false;
@@ -65,6 +71,8 @@ struct RconServer::Connection {
   Clock::time_point answer_at;
   std::int32_t login_id = 0;
   bool login_right = false;
+  // The first kVerdictAheadBytes of the answer went out ahead of it (BeginVerdict).
+  bool verdict_begun = false;
 
   std::size_t pending() const { return out.size() - out_sent; }
   bool live() const { return state != State::kDead; }
@@ -140,9 +148,14 @@ std::size_t RconServer::Settle(Connection& connection, const platform::IoResult&
     case platform::IoResult::kWouldBlock:
       return 0;
     case platform::IoResult::kClosed:
-      // The peer has said all it will; what it asked before is still answered.
+      // The peer has said all it will; what it asked before is still answered. A login that waits
+      // keeps the connection open for its answer, if the peer is still there to take it.
       connection.peer_finished = true;
-      StartClosing(connection);
+      if (connection.delayed) {
+        BeginVerdict(connection);
+      } else {
+        StartClosing(connection);
+      }
       return 0;
     case platform::IoResult::kFailed:
       Drop(connection, "dropped", platform::SocketErrorText(result.error));
@@ -167,37 +180,48 @@ std::size_t RconServer::delayed_login_count() const {
       [](const auto& entry) { return entry.second->live() && entry.second->delayed; }));
 }
 
-int RconServer::WaitBudget(int timeout_ms) const {
+int RconServer::WaitBudget(int timeout_ms, bool backlog_waits) const {
   auto budget = std::chrono::milliseconds(std::max(timeout_ms, 0));
   const TimePoint now = Now();
   for (const auto& [id, connection] : connections_) {
-    if (!connection->delayed || !connection->live()) continue;
-    const auto due = std::chrono::ceil<std::chrono::milliseconds>(connection->answer_at - now);
+    if (!connection->live() || connection->authenticated) continue;
+    TimePoint next;
+    if (connection->delayed) {
+      next = connection->answer_at;
+    } else if (backlog_waits) {
+      next = connection->accepted_at + kYoungKeptFor;  // when it may make room
+    } else {
+      continue;
+    }
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(next - now);
     budget = std::clamp(due, std::chrono::milliseconds(0), budget);
   }
   return static_cast<int>(budget.count());
 }
 
 void RconServer::Poll(int timeout_ms) {
-  ++polls_;
   platform::PollSet sockets;
   std::vector<ConnectionId> ids;  // ids[i] is at index i + 1 of `sockets`
   ids.reserve(connections_.size());
   // While no newcomer could be taken (every slot for connections not logged in holds a login
-  // waiting for its answer, or a newcomer still to send its login), newcomers stay in the backlog
+  // waiting for its answer, or a newcomer in its first second), newcomers stay in the backlog
   // and the listener is not watched, so that the wait is not cut short by it again and again.
-  sockets.Add(listen_fd_, FindRoom().kind != Room::kWait, false);
+  const bool backlog_waits = FindRoom().kind == Room::kWait;
+  sockets.Add(listen_fd_, !backlog_waits, false);
   for (const auto& [id, connection] : connections_) {
-    const bool input = connection->state == Connection::State::kOpen && !connection->delayed;
+    // A delayed login's peer is read until it ends its stream or has sent kMaxHeldBehindLogin;
+    // after that it is not watched at all (a hang-up would be reported at every wait, on some
+    // systems after a mere end of the stream) but asked at every Poll (DropAbandonedLogins).
+    const bool input =
+        connection->state == Connection::State::kOpen && !connection->peer_finished &&
+        (!connection->delayed || connection->decoder.buffered() < kMaxHeldBehindLogin);
     const bool output = connection->pending() > 0;
-    // A delayed login's peer is not watched at all until its answer: whatever it does meanwhile
-    // (sends more, closes, resets) is met after the answer, as if it happened then.
     if (!input && !output && connection->delayed) continue;
     sockets.Add(connection->fd, input, output);
     ids.push_back(id);
   }
 
-  const platform::IoResult waited = sockets.Wait(WaitBudget(timeout_ms));
+  const platform::IoResult waited = sockets.Wait(WaitBudget(timeout_ms, backlog_waits));
   if (waited.kind != platform::IoResult::kDone) NoteFailure("poll", waited.error);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const platform::Readiness ready = sockets.ready(i + 1);
@@ -214,6 +238,7 @@ void RconServer::Poll(int timeout_ms) {
       Drop(connection, "dropped", "socket error");
     }
   }
+  DropAbandonedLogins();
   // Accepted after the reads, so that the connections already here are served first.
   if (sockets.ready(0).input) AcceptNew();
   AnswerDueLogins();
@@ -236,8 +261,8 @@ void RconServer::Poll(int timeout_ms) {
 void RconServer::AcceptNew() {
   for (int i = 0; i < kMaxAcceptsPerPoll; ++i) {
     const Room room = FindRoom();
-    // Every slot for connections not logged in is held by one that came during this very Poll:
-    // evicting it would give it no chance to log in, so the rest wait in the backlog.
+    // Every slot for connections not logged in is held by a login waiting for its answer or by a
+    // connection in its first second: the rest wait in the backlog.
     if (room.kind == Room::kWait) return;
     platform::SocketHandle fd = platform::kNoSocket;
     platform::Endpoint address;
@@ -256,6 +281,7 @@ void RconServer::AcceptNew() {
       continue;
     }
     if (room.kind == Room::kEvict) {
+      ++counts_.evicted;
       Drop(*room.victim, "evicted",
            "evicted to make room for " + peer + ": too many connections have not logged in");
     }
@@ -268,7 +294,6 @@ void RconServer::AcceptNew() {
     connection.peer = peer;
     connection.source = LoginSource::Ipv4(address.address);
     connection.accepted_at = Now();
-    connection.accepted_in_poll = polls_;
     Note("connections");
     connections_.emplace(connection.id, std::move(owned));
     // Clients send their login right after connecting, so it is usually here already: taken now,
@@ -279,36 +304,26 @@ void RconServer::AcceptNew() {
 
 RconServer::Room RconServer::FindRoom() {
   const TimePoint now = Now();
-  const std::size_t young_kept_at_most = options_.max_pending_logins / 4;
   std::size_t live = 0;
   std::size_t pending_logins = 0;
-  std::size_t young_kept = 0;
-  Connection* oldest_pending = nullptr;
-  // Newest first, so the last connection that may go is the oldest.
-  for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) {
-    Connection& connection = *it->second;
-    if (!connection.live()) continue;
+  Connection* oldest_idle = nullptr;
+  for (auto& [id, connection] : connections_) {
+    if (!connection->live()) continue;
     ++live;
-    if (connection.authenticated) continue;
+    if (connection->authenticated) continue;
     ++pending_logins;
     // A login waiting for its answer keeps its slot: evicting it would let newcomers from its own
-    // source push the admin's login out before its answer. One that came in this very Poll has
-    // not had a chance to send its login yet.
-    if (connection.delayed || connection.accepted_in_poll == polls_) continue;
-    // Clients often connect a moment before they write their login, and the server may take the
-    // connection in between: a quarter of the slots is kept for such newcomers for a moment,
-    // while the rest still turns over as fast as a flood of idle connections comes.
-    if (young_kept < young_kept_at_most && now - connection.accepted_at < kYoungKeptFor) {
-      ++young_kept;
-      continue;
-    }
-    oldest_pending = &connection;
+    // source push the admin's login out before its answer. Clients often connect a moment before
+    // they write their login, and the server may take the connection in between: each gets a
+    // second to send it.
+    if (connection->delayed || now - connection->accepted_at < kYoungKeptFor) continue;
+    if (!oldest_idle) oldest_idle = connection.get();  // ordered by id: the first is the oldest
   }
   if (pending_logins < std::min(options_.max_pending_logins, options_.max_connections) &&
       live < options_.max_connections) {
     return {Room::kFree, nullptr};
   }
-  if (oldest_pending) return {Room::kEvict, oldest_pending};
+  if (oldest_idle) return {Room::kEvict, oldest_idle};
   return {pending_logins > 0 ? Room::kWait : Room::kFull, nullptr};
 }
 
@@ -331,14 +346,24 @@ void RconServer::TrackPartial(Connection& connection) {
 void RconServer::ReadFrom(Connection& connection) {
   char buffer[kReadChunk];
   std::size_t total = 0;
-  while (connection.state == Connection::State::kOpen && !connection.delayed &&
-         total < kMaxReadPerPoll) {
+  // Behind a delayed login the reads go on, held in the decoder, so that the end of the stream is
+  // seen while the login waits; a login read together with that end waits no longer than it takes
+  // to find out whether the peer is still there.
+  const auto may_read = [&] {
+    return connection.state == Connection::State::kOpen && !connection.peer_finished &&
+           total < kMaxReadPerPoll &&
+           (!connection.delayed || connection.decoder.buffered() < kMaxHeldBehindLogin);
+  };
+  while (may_read()) {
     const std::size_t got =
         Settle(connection, platform::Receive(connection.fd, buffer, sizeof(buffer)));
     if (got == 0) return;
     total += got;
     connection.decoder.Feed(std::string_view(buffer, got));
     HandleDecoded(connection);
+  }
+  if (connection.delayed && connection.decoder.buffered() >= kMaxHeldBehindLogin) {
+    BeginVerdict(connection);
   }
 }
 
@@ -417,13 +442,14 @@ void RconServer::HandleAuth(Connection& connection, const RconPacket& packet) {
   connection.answer_at = now + wait;
   connection.login_id = packet.id;
   connection.login_right = right;
+  ++counts_.delayed_logins;
   Note("delayed logins");
 }
 
 void RconServer::AnswerLogin(Connection& connection, std::int32_t request_id, bool right) {
   if (right) {
     connection.authenticated = true;
-    Queue(connection, request_id, kRconAuthResponse, "");
+    QueueVerdict(connection, request_id);
     Note("logins", Describe(connection) + " logged in");
     return;
   }
@@ -441,12 +467,37 @@ void RconServer::AnswerDueLogins() {
     // What the peer sent after its login (commands, often) waited in the decoder.
     HandleDecoded(*connection);
     TrackPartial(*connection);
+    // A peer that ended its side while it waited is closed once the replies to that went out.
+    if (connection->peer_finished && connection->state == Connection::State::kOpen) {
+      StartClosing(*connection);
+    }
   }
+}
+
+void RconServer::BeginVerdict(Connection& connection) {
+  if (connection.verdict_begun || !connection.live()) return;
+  connection.verdict_begun = true;
+  const std::string verdict = EncodeRconPacket({kRconAuthFailedId, kRconAuthResponse, ""});
+  QueueBytes(connection, std::string_view(verdict).substr(0, kVerdictAheadBytes));
+  Flush(connection);
+  // Over loopback the reset of a peer that has gone is often back before the send returns.
+  DropIfAbandoned(connection);
+}
+
+void RconServer::DropAbandonedLogins() {
+  for (auto& [id, connection] : connections_) DropIfAbandoned(*connection);
+}
+
+void RconServer::DropIfAbandoned(Connection& connection) {
+  if (!connection.delayed || !connection.verdict_begun || !connection.live()) return;
+  if (platform::StillConnected(connection.fd)) return;
+  ++counts_.abandoned_logins;
+  Drop(connection, "abandoned logins", "left before its login was answered");
 }
 
 void RconServer::RefuseAndClose(Connection& connection, std::string_view kind,
                                 std::string_view why) {
-  Queue(connection, kRconAuthFailedId, kRconAuthResponse, "");
+  QueueVerdict(connection, kRconAuthFailedId);
   if (connection.state != Connection::State::kOpen) return;
   StartClosing(connection);
   Note(kind, Describe(connection) + " refused: " + std::string(why));
@@ -488,13 +539,24 @@ bool RconServer::Disconnect(ConnectionId connection_id) {
 
 void RconServer::Queue(Connection& connection, std::int32_t id, std::int32_t type,
                        std::string_view body) {
+  QueueBytes(connection, EncodeRconPacket(RconPacket{id, type, std::string(body)}));
+}
+
+void RconServer::QueueVerdict(Connection& connection, std::int32_t request_id) {
+  const std::string verdict = EncodeRconPacket({request_id, kRconAuthResponse, ""});
+  const std::size_t sent_ahead = connection.verdict_begun ? kVerdictAheadBytes : 0;
+  connection.verdict_begun = false;
+  QueueBytes(connection, std::string_view(verdict).substr(sent_ahead));
+}
+
+void RconServer::QueueBytes(Connection& connection, std::string_view bytes) {
   if (connection.state == Connection::State::kDead) return;
   // Sent bytes are cut off before appending, so `out` stays near the size of what is pending.
   if (connection.out_sent > 0 && connection.out_sent * 2 >= connection.out.size()) {
     connection.out.erase(0, connection.out_sent);
     connection.out_sent = 0;
   }
-  EncodeRconPacket(RconPacket{id, type, std::string(body)}, connection.out);
+  connection.out.append(bytes);
   if (connection.pending() > options_.max_pending_output) {
     Drop(connection, "dropped", "peer does not read its replies");
   }

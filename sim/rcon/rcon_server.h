@@ -8,12 +8,20 @@
 // Hostile peers cannot lock the admins out: a connection that has not sent its login within
 // login_timeout, or that leaves part of a packet unsent for partial_packet_timeout, is closed;
 // connections that have not logged in hold at most max_pending_logins slots, and when those are
-// taken a newcomer evicts the oldest of them that has not sent its login (the newest few get a
-// second to send it). Failed logins slow their
-// source down (LoginThrottle; all of loopback is one source): a login from such a source waits for
-// its answer, right password or wrong, in its connection's state, while Poll serves everyone else;
-// the connection reads nothing more until the answer went out, and is neither timed out nor
-// evicted meanwhile. Since at most max_pending_logins logins wait at once, a source gets at most
+// taken a newcomer evicts the oldest of them that has been here a second without sending its
+// login. A connection is never evicted in its first second, so a client that sends its login
+// within a second of connecting has it read; while every such slot holds one of those or a login
+// that waits for its answer, newcomers wait in the listen backlog.
+//
+// Failed logins slow their source down (LoginThrottle; all of loopback is one source): a login
+// from such a source waits for its answer, right password or wrong, in its connection's state,
+// while Poll serves everyone else; what the peer sends behind it is held (up to a bound) and
+// handled after the answer, and the connection is neither timed out nor evicted meanwhile. A
+// waiting login whose peer has gone holds nothing: the end of the peer's stream is read while it
+// waits, and then the first bytes of the answer, the same for either verdict, go out at once. A
+// peer that closed its socket answers them with a reset, and its login is dropped there and then;
+// one that only ended its side (`printf ... | nc -N`) gets the rest of its answer at its time.
+// Since at most max_pending_logins logins of connected peers wait at once, a source gets at most
 // that many answers per delay however many connections or addresses it uses. Logged-in
 // connections are never timed out while idle.
 //
@@ -52,10 +60,9 @@ struct RconServerOptions {
   // in can make room.
   std::size_t max_connections = 64;
   // Of those, how many may be connections that have not logged in (yet). A new connection past
-  // this share evicts the oldest of them that has not sent its login, except that a quarter of
-  // the share is kept for the newest such connections for their first second; while none can
-  // go, newcomers wait in the listen backlog (for a waiting login's answer, at the latest). At
-  // least 1; more than max_connections means all of them.
+  // this share evicts the oldest of them that has been here a second without sending its login;
+  // while none can go (each is in its first second or has a login waiting for its answer),
+  // newcomers wait in the listen backlog. At least 1; more than max_connections means all.
   std::size_t max_pending_logins = 16;
   // A connection that has not sent its login this long after it came is closed.
   std::chrono::milliseconds login_timeout{10000};
@@ -114,7 +121,8 @@ class RconServer {
   std::uint16_t port() const { return port_; }
 
   // Waits at most `timeout_ms` (0: do not wait; negative is taken as 0) for socket activity, and
-  // no longer than until the next delayed login answer is due on the server's clock; then
+  // no longer than until the next delayed login answer is due on the server's clock (or, while
+  // newcomers wait in the backlog, until a connection has had its second and may make room); then
   // accepts new connections, reads and handles complete requests, answers the delayed logins
   // whose time has come, and sends queued replies as far as the peers take them. Each connection's
   // share of one call is bounded, so a flooding peer cannot hold up the loop; idle or half-sent
@@ -143,6 +151,14 @@ class RconServer {
   // Of those, the ones whose login waits for its answer.
   std::size_t delayed_login_count() const;
 
+  // What the server has done with logins and newcomers since it started.
+  struct Counts {
+    std::uint64_t delayed_logins = 0;    // logins that had to wait for their answer
+    std::uint64_t abandoned_logins = 0;  // of those, dropped because the peer left first
+    std::uint64_t evicted = 0;           // connections evicted to make room for a newcomer
+  };
+  const Counts& counts() const { return counts_; }
+
  private:
   struct Connection;
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -160,8 +176,8 @@ class RconServer {
   std::size_t Settle(Connection& connection, const platform::IoResult& result);
   std::string Describe(const Connection& connection) const;
   // Where the next newcomer goes: a free slot, the slot of the oldest connection not logged in
-  // (`victim`), nowhere (every slot held by logged-in connections: it is refused), or not yet
-  // (it waits in the backlog for the next Poll).
+  // that may be evicted (`victim`), nowhere (every slot held by logged-in connections: it is
+  // refused), or not yet (it waits in the backlog until a slot frees or a connection may go).
   struct Room {
     enum Kind { kFree, kEvict, kFull, kWait } kind;
     Connection* victim;
@@ -179,11 +195,21 @@ class RconServer {
   void AnswerLogin(Connection& connection, std::int32_t request_id, bool right);
   // Answers the delayed logins whose time has come, then handles what their peers sent after.
   void AnswerDueLogins();
-  // How long Poll may wait for sockets before the next delayed answer is due.
-  int WaitBudget(int timeout_ms) const;
+  // Sends the part of a delayed login's answer that is the same for either verdict, so that a
+  // peer that closed its socket answers with a reset (see DropAbandonedLogins).
+  void BeginVerdict(Connection& connection);
+  // Drops the delayed logins whose peers reset their connection after BeginVerdict.
+  void DropAbandonedLogins();
+  void DropIfAbandoned(Connection& connection);
+  // How long Poll may wait for sockets: no longer than until the next delayed answer is due, nor,
+  // while newcomers wait in the backlog (`backlog_waits`), until a connection may be evicted.
+  int WaitBudget(int timeout_ms, bool backlog_waits) const;
   // Answers with a failed AUTH_RESPONSE and closes once it went out; `kind` and `why` go to the
   // log.
   void RefuseAndClose(Connection& connection, std::string_view kind, std::string_view why);
+  // Queues the AUTH_RESPONSE with `request_id`, less what BeginVerdict sent of it already.
+  void QueueVerdict(Connection& connection, std::int32_t request_id);
+  void QueueBytes(Connection& connection, std::string_view bytes);
   void StartClosing(Connection& connection);
   void Queue(Connection& connection, std::int32_t id, std::int32_t type, std::string_view body);
   void Flush(Connection& connection);
@@ -201,7 +227,7 @@ class RconServer {
   LoginThrottle throttle_;
   LogDigest digest_;
   TimePoint next_prune_{};
-  std::uint64_t polls_ = 0;  // calls of Poll so far
+  Counts counts_;
   ConnectionId next_id_ = 1;
   // Ordered by id, so connections are served in the order they arrived.
   std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
