@@ -12,7 +12,8 @@ into an empty folder outside the build tree and run from there alone.
    output, the page and the exit status of the Linux build's own tarnwick-sim (--reference),
    once each side's paths are named alike. A Windows package runs under wine (--wine-env,
    --prefix), its files at C:\\ARK Server\\..., the reference's at the same path below a folder.
-4. serve: the unpacked program serves the server folder of that path, answers tw.reload over
+4. Non-ASCII text printed reaches a terminal (a Windows console under wine) as the same text.
+5. serve: the unpacked program serves the server folder of that path, answers tw.reload over
    RCON with the plugin's replies (taken, then refused), and stops cleanly on quit.
 
     check_sim_package.py INPUTS (as make_sim_package.py) --name ARCHIVE-NAME --reference SIM
@@ -24,7 +25,9 @@ Exit status 0 when every check passed; each failure is printed.
 import argparse
 import json
 import os
+import pty
 import re
+import select
 import shutil
 import socket
 import struct
@@ -128,8 +131,9 @@ def check_same_bytes(args, failures):
     top = make_sim_package.top_folder(args.name) + "/"
     failures.check(all(n.startswith(top) for n in names), f"an entry outside {top}: {names}")
     binaries = {top + os.path.basename(p) for p in [args.program] + args.library}
+    zip_file = args.name.endswith(".zip")  # no program bit on Windows: every file 644
     for name, _, mode, owner in listed:
-        wanted = 0o755 if name.endswith("/") or name in binaries else 0o644
+        wanted = 0o755 if name.endswith("/") or (name in binaries and not zip_file) else 0o644
         failures.check(mode & 0o7777 == wanted, f"{name}: mode {mode & 0o7777:o}, not {wanted:o}")
         failures.check(owner in (None, (0, 0, "", "")), f"{name}: owner {owner}")
     for wanted in sorted(binaries) + [top + "README.txt", top + "examples/config.json"]:
@@ -218,14 +222,22 @@ class Side:
 
     @staticmethod
     def env():
-        # Nothing of the caller's may point the program at another plugin or password.
-        return {k: v for k, v in os.environ.items() if not k.startswith("TARNWICK_")}
+        # Nothing of the caller's may point the program at another plugin or password. Wine
+        # turns a console's text into the terminal's encoding by the locale: UTF-8 here.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("TARNWICK_")}
+        env["LC_ALL"] = "C.UTF-8"
+        return env
 
     def run(self, arguments, stdin=b"", timeout=120):
         done = subprocess.run(self.command + arguments, input=stdin, capture_output=True,
                               cwd=self.cwd, env=self.env(), timeout=timeout)
-        return done.returncode, done.stdout.decode("utf-8", "replace"), \
-            done.stderr.decode("utf-8", "replace")
+        return done.returncode, self.text(done.stdout), self.text(done.stderr)
+
+    def text(self, output):
+        # The C runtime writes standard output and error in text mode on Windows: each line ends
+        # in CR LF there, as a Windows program's lines do. Everything else must be the same.
+        text = output.decode("utf-8", "replace")
+        return text.replace("\r\n", "\n") if self.windows else text
 
 
 CRLF_BOM = '\ufeff{\r\n  "IntervalToKil": 60,\r\n  "IgnoreDinos": ["Dodo"]\r\n}\r\n'
@@ -339,10 +351,50 @@ def check_same_answers(package, reference, examples, failures):
             if difference:
                 problems.append(f"{what} differs at {difference}")
         if failures.check(not problems, f"{label}: " + "; ".join(problems)):
-            print(f"same    {label}: exit {status}, {len(texts[0].splitlines())} lines")
+            print(f"same    {label}: exit {status}, {len(texts[0].splitlines())} lines of "
+                  f"output, {len(texts[1].splitlines())} of errors")
 
 
-# --- 4. serve ----------------------------------------------------------------------------------
+# --- 4. non-ASCII text in a terminal ----------------------------------------------------------
+
+def in_terminal(side, arguments, timeout=120):
+    """Runs the side's program with its output on a terminal of its own (a pseudo-terminal: under
+    wine, a Windows console); returns the exit status and what the terminal got."""
+    master, slave = pty.openpty()
+    process = subprocess.Popen(side.command + arguments, cwd=side.cwd, env=side.env(),
+                               stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+    os.close(slave)
+    shown = b""
+    try:
+        while select.select([master], [], [], timeout)[0]:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal closed: every program holding it has ended
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(master)
+    try:
+        return process.wait(timeout=timeout), shown.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.wait(), shown.decode("utf-8", "replace")
+
+
+def check_terminal(side, failures):
+    """The check's warnings hold the entries as written, "Rëx ü" among them: a Windows console
+    shows its own code page unless the program writes it UTF-16 (as "R├½x ├╝" in code page 437,
+    "RÃ«x Ã¼" through the C runtime's conversion)."""
+    status, shown = in_terminal(side, ["check", side.arg(TESTS_PARTS + ["mistakes.json"])])
+    wanted = 'IgnoreDinos[0] "R\u00ebx \u00fc"'
+    if failures.check(status == 0 and wanted in shown,
+                      f"the terminal did not show {wanted} (exit {status}):\n{shown[:2000]!r}"):
+        print(f"terminal: {wanted} shown, exit {status}")
+
+
+# --- 5. serve ----------------------------------------------------------------------------------
 
 AUTH, AUTH_RESPONSE, EXEC, RESPONSE_VALUE = 3, 2, 2, 0
 PASSWORD = "package check"
@@ -501,6 +553,7 @@ def main():
         reference = Side([args.reference], os.path.join(scratch, "reference"), False, folder)
         try:
             check_same_answers(package, reference, os.path.join(folder, "examples"), failures)
+            check_terminal(package, failures)
             check_serve(package, failures)
         finally:
             shutil.rmtree(package.host(["ARK Server"]), ignore_errors=True)
