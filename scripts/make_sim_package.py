@@ -9,8 +9,9 @@ libraries it loads, the examples, the manual and a README, in one folder named a
 The archive's kind follows --out: a .zip (for Windows) or a .tar.gz (for Linux). The program and
 the libraries lie side by side at the top of the folder, where each finds the others: Windows'
 loader looks beside the program, the Linux build gives tarnwick-sim a run path of $ORIGIN, and
-tarnwick-sim loads the plugin from beside itself on both. Each is copied with its debug
-information stripped (it names the build folder); a PE image keeps the linker's "no time stamp".
+tarnwick-sim loads the plugin from beside itself on both. Each is copied stripped of its debug
+information and symbol table; a PE image keeps the linker's "no time stamp", an ELF file gets a
+build ID of its shipped bytes.
 
 Two runs from the same inputs give the same bytes, as scripts/make_package.py does for the plugin
 zip: entries in sorted order (folders first), one date for all (SOURCE_DATE_EPOCH when set, else
@@ -25,6 +26,7 @@ import hashlib
 import io
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tarfile
@@ -44,11 +46,48 @@ def top_folder(out):
     sys.exit(f"make_sim_package.py: --out must end in {' or '.join(SUFFIXES)}, not {name!r}")
 
 
+def elf_build_id(data):
+    """(offset, size) of the GNU build ID in a 64-bit little-endian ELF file, or None."""
+    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
+        return None
+    section_headers, = struct.unpack_from("<Q", data, 0x28)
+    entry_size, count, names_index = struct.unpack_from("<HHH", data, 0x3A)
+
+    def header(index):  # (name offset, file offset, size)
+        at = section_headers + index * entry_size
+        name, = struct.unpack_from("<I", data, at)
+        offset, size = struct.unpack_from("<QQ", data, at + 0x18)
+        return name, offset, size
+
+    _, names, _ = header(names_index)
+    for index in range(count):
+        name, offset, size = header(index)
+        if data[names + name:data.index(b"\0", names + name)] == b".note.gnu.build-id":
+            name_size, desc_size = struct.unpack_from("<II", data, offset)
+            return offset + 12 + (name_size + 3) // 4 * 4, desc_size
+    return None
+
+
 def strip_binary(strip, source, target):
-    # Rewriting a PE image, strip stamps it with the time now unless SOURCE_DATE_EPOCH says
-    # otherwise: 0 keeps the linker's "no time stamp". An ELF file has no such field.
-    subprocess.run([strip, "--strip-debug", "-o", target, source], check=True,
+    # Without debug information (it names the build folder) and without the symbol table (its
+    # symbols refer to the debug sections by number, so it follows the debug level): the exports,
+    # imports and dynamic symbols the loaders use stay. Rewriting a PE image, strip stamps it with
+    # the time now unless SOURCE_DATE_EPOCH says otherwise: 0 keeps the linker's "no time stamp".
+    subprocess.run([strip, "--strip-all", "-o", target, source], check=True,
                    env=dict(os.environ, SOURCE_DATE_EPOCH="0"))
+    # An ELF file's build ID is a hash the linker took over everything it wrote, the debug
+    # information too, which names the build folder and follows the debug level: two builds of
+    # the same code got different IDs and nothing else different. The package's copy gets the
+    # same kind of ID over what it ships: the SHA-1 of the stripped file with its ID zeroed.
+    with open(target, "r+b") as f:
+        data = bytearray(f.read())
+        found = elf_build_id(data)
+        if found:
+            offset, size = found
+            data[offset:offset + size] = bytes(size)
+            data[offset:offset + size] = hashlib.sha1(data).digest()[:size].ljust(size, b"\0")
+            f.seek(0)
+            f.write(data)
     os.chmod(target, 0o755)
 
 
