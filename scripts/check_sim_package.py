@@ -100,7 +100,7 @@ def entries(archive_path):
 
 
 def check_same_bytes(args, failures):
-    """Packages twice from different copies; returns the first archive and its staged folder."""
+    """Packages the inputs and copies of them; returns the first archive."""
     epoch = make_package.source_date()
     archives = []
     # The inputs as the build made them, then copies of them an hour apart in file times.
@@ -138,7 +138,7 @@ def check_same_bytes(args, failures):
         failures.check(owner in (None, (0, 0, "", "")), f"{name}: owner {owner}")
     for wanted in sorted(binaries) + [top + "README.txt", top + "examples/config.json"]:
         failures.check(wanted in files, f"{wanted} is not in the package")
-    return archives[0], os.path.join(args.work, "run0", "stage", top.rstrip("/"))
+    return archives[0]
 
 
 # --- 2. self-contained -------------------------------------------------------------------------
@@ -538,12 +538,12 @@ def main():
         sys.exit(f"no reference tarnwick-sim at {args.reference}: build the Linux build first")
     failures = Failures()
     shutil.rmtree(args.work, ignore_errors=True)
-    archive, staged = check_same_bytes(args, failures)
-    check_self_contained(args, staged, failures)
+    archive = check_same_bytes(args, failures)
 
     # Outside the build tree, and empty but for the archive's folder.
     with tempfile.TemporaryDirectory(prefix="tarnwick-package-") as scratch:
         folder = unpack(archive, os.path.join(scratch, "unpacked"))
+        check_self_contained(args, folder, failures)
         program = os.path.join(folder, os.path.basename(args.program))
         if args.wine_env:
             package = Side([args.wine_env, args.prefix, "--", program],
