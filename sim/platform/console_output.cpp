@@ -61,8 +61,8 @@ class ConsoleOutput::Buffer final : public std::streambuf {
     if (length <= 0) return false;
     for (int done = 0; done < length;) {
       DWORD written = 0;
-      if (!WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(length - done),
-                         &written, nullptr) ||
+      if (!WriteConsoleW(console_, wide.data() + done, static_cast<DWORD>(length - done), &written,
+                         nullptr) ||
           written == 0) {
         return false;
       }
