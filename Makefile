@@ -24,7 +24,7 @@ WIN_BUILD ?= build-win
 WIN_DEBS := mingw-w64 wine wine64
 WIN_CMAKE_FLAGS ?= -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: test-linux deps-windows build-windows test-windows package
+.PHONY: test-linux deps-windows build-windows test-windows package package-linux package-windows
 
 all: build
 
@@ -124,10 +124,18 @@ build-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
 test-windows: build build-windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j$(JOBS)
 
-# dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt;
-# the same bytes from every run of one commit (scripts/make_package.py).
-package: deps-windows $(WIN_BUILD)/CMakeCache.txt
-	cmake --build $(WIN_BUILD) -j$(JOBS) --target tw_package
+# dist/Tarnwick-<version>.zip: ArkApi/Plugins/Tarnwick/ with Tarnwick.dll, config.json, INSTALL.txt
+# (scripts/make_package.py); the admin's tools, tarnwick-sim with its libraries, the examples and a
+# README, as dist/tarnwick-sim-<version>-windows-x64.zip and -linux-x86_64.tar.gz
+# (scripts/make_sim_package.py). Each the same bytes from every run of one commit. package-linux
+# alone needs neither mingw nor wine.
+package: package-linux package-windows
+
+package-linux: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target tw_package_sim
+
+package-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j$(JOBS) --target tw_package tw_package_sim
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

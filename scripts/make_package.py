@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the package an admin installs, dist/Tarnwick-<version>.zip, the same bytes every time.
 
-The zip holds ArkApi/Plugins/Tarnwick/ with the plugin DLL (debug information stripped),
+The zip holds ArkApi/Plugins/Tarnwick/ with the plugin DLL (debug information and symbol table
+stripped),
 config.json and INSTALL.txt. Two runs from the same inputs give the same bytes: the entries come
 in a fixed (sorted) order, each with the same date (SOURCE_DATE_EPOCH when set, else 1980-01-01
 00:00, the first a zip can hold), the same permissions and the same compression; nothing of the
@@ -52,9 +53,11 @@ def stage(dll, strip, config, install, stage_dir):
         "config.json": os.path.join(plugin_dir, "config.json"),
         "INSTALL.txt": os.path.join(plugin_dir, "INSTALL.txt"),
     }
-    # Debug information stays in the build tree's copy. Rewriting a PE image, strip stamps it with
+    # Debug information and the symbol table stay in the build tree's copy: the symbols refer to the
+    # debug sections by number, and so differ between two builds at another debug level (CI's line
+    # tables only) where the code is the same. Rewriting a PE image, strip stamps it with
     # the time now unless SOURCE_DATE_EPOCH says otherwise: 0 keeps the linker's "no time stamp".
-    subprocess.run([strip, "--strip-debug", "-o", files["Tarnwick.dll"], dll], check=True,
+    subprocess.run([strip, "--strip-all", "-o", files["Tarnwick.dll"], dll], check=True,
                    env=dict(os.environ, SOURCE_DATE_EPOCH="0"))
     shutil.copyfile(config, files["config.json"])
     shutil.copyfile(install, files["INSTALL.txt"])

@@ -11,10 +11,14 @@
 #include <exception>
 #include <iostream>
 
+#include "sim/platform/console_output.h"
 #include "sim/server/cli.h"
 #include "sim/text/shown_text.h"
 
 int main(int argc, char** argv) {
+  // A Windows console shows the UTF-8 printed as the text it is, not in its own code page.
+  const sim::platform::ConsoleOutput console_out(std::cout, sim::platform::StandardStream::kOutput);
+  const sim::platform::ConsoleOutput console_err(std::cerr, sim::platform::StandardStream::kError);
   // Whatever any input put in the text printed (a key, a name, a command, a path), nothing of it
   // reaches the terminal as a control: each such character is shown as <U+001B> and the like.
   const sim::server::ShownOutput shown_out(std::cout);
