@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -165,6 +166,17 @@ std::string FirstProblem(const json& document) {
   return problems.empty() ? "" : problems.front();
 }
 
+// Whether the file's check names `setting`, its group or the document.
+template <class T>
+bool Named(const json& document, const tarnwick::Setting<T>& setting) {
+  const std::vector<std::string> named = tarnwick::FindConfigProblems(document, 1).named;
+  const auto has = [&named](const std::string& name) {
+    return std::find(named.begin(), named.end(), name) != named.end();
+  };
+  return has("config.json") || (setting.group && has(setting.group)) ||
+         has(tarnwick::SettingName(setting.group, setting.key));
+}
+
 class SettingsTest : public ::testing::Test {
  protected:
   void TearDown() override { tarnwick::ReplaceConfig(json()); }
@@ -198,6 +210,7 @@ TEST_F(SettingsTest, EveryReadRefusesWhatTheFileCheckRefusesInTheSameWords) {
       const json document = Holding(setting, value);
       tarnwick::ReplaceConfig(document);
       EXPECT_EQ(ReadFault(setting), FirstProblem(document)) << document.dump();
+      EXPECT_EQ(Named(document, setting), !ReadFault(setting).empty()) << document.dump();
     }
     if (setting.group) {
       const json document = {{setting.group, 7}};
@@ -205,8 +218,51 @@ TEST_F(SettingsTest, EveryReadRefusesWhatTheFileCheckRefusesInTheSameWords) {
       EXPECT_EQ(ReadFault(setting),
                 std::string(setting.group) + ": type must be object, but is number");
       EXPECT_EQ(FirstProblem(document), ReadFault(setting));
+      EXPECT_TRUE(Named(document, setting));
     }
+    const json not_an_object = json::array({7});
+    tarnwick::ReplaceConfig(not_an_object);
+    EXPECT_TRUE(Named(not_an_object, setting));
+    EXPECT_FALSE(ReadFault(setting).empty());
   });
+}
+
+// Past the first `keep` problems the check only counts, and still names every setting it refuses;
+// the first ones are those of the whole list.
+TEST(ConfigProblemsTest, KeepsTheFirstCountsAllNamesEach) {
+  const json document = json::parse(
+      R"({"IntervalToKill": "300", "IgnoreDinos": [1, "a", 2, 3, 4, 5, 6, 7, 8, 9, 10],
+          "DroppedEggs": {"CheckForEggsRange": null}})");
+  const std::vector<std::string> all = tarnwick::FindConfigProblems(document);
+  ASSERT_EQ(all.size(), 12u);
+  for (const std::size_t keep : {0, 1, 3, 12, 20}) {
+    const tarnwick::ConfigProblems kept = tarnwick::FindConfigProblems(document, keep);
+    EXPECT_EQ(kept.total, all.size()) << keep;
+    EXPECT_EQ(kept.first,
+              std::vector<std::string>(all.begin(), all.begin() + std::min(keep, all.size())));
+    EXPECT_EQ(kept.named, (std::vector<std::string>{"IntervalToKill", "IgnoreDinos",
+                                                    "DroppedEggs.CheckForEggsRange"}));
+  }
+  EXPECT_EQ(tarnwick::FindConfigProblems(json::parse("{}"), 5).total, 0u);
+}
+
+// ReleaseDocument empties a document of any shape, nested deeper than a config or not.
+TEST(ReleaseDocumentTest, EmptiesADocumentOfAnyShape) {
+  json document = json::parse(
+      R"({"a": [1, [2, [3, {"b": [4, "five", {}]}]], []], "c": {"d": {"e": [null]}}, "f": 6})");
+  tarnwick::ReleaseDocument(document);
+  EXPECT_TRUE(document.is_object());
+  EXPECT_TRUE(document.empty());
+
+  json deep = json::array();
+  json* innermost = &deep;
+  for (int i = 0; i < 1000; ++i) innermost = &innermost->emplace_back(json::array({i}));
+  tarnwick::ReleaseDocument(deep);
+  EXPECT_EQ(deep, json::array());
+
+  json number = 7;
+  tarnwick::ReleaseDocument(number);
+  EXPECT_EQ(number, 7);
 }
 
 // The file: path, byte-order mark, trailing text, and refusals that keep the document whole.

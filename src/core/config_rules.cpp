@@ -1,6 +1,7 @@
 #include "src/core/config_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -46,9 +47,12 @@ bool FitsFloat(const json& value) {
   return !value.is_number_float() || std::fabs(value.get<double>()) <= FLT_MAX;
 }
 
-// Collects the problems of one document; each check adds at most one message per value.
+// Collects the problems of one document; each check adds at most one message per value. Past
+// `keep` messages it only counts them, without building their text.
 class ProblemList {
  public:
+  explicit ProblemList(std::size_t keep) : keep_(keep) {}
+
   void Bool(const json& value, const std::string& where) {
     if (!value.is_boolean()) Add(where, TypeFault("boolean", value));
   }
@@ -71,18 +75,28 @@ class ProblemList {
   void StringList(const json& value, const std::string& where) {
     if (!value.is_array()) return Add(where, TypeFault("array", value));
     for (std::size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_string()) {
+      if (value[i].is_string()) continue;
+      if (Full()) {
+        ++problems_.total;
+      } else {
         Add(where + "[" + std::to_string(i) + "]", TypeFault("string", value[i]));
       }
     }
   }
   void Add(const std::string& where, const std::string& what) {
-    problems_.push_back(where + ": " + what);
+    if (!Full()) problems_.first.push_back(where + ": " + what);
+    ++problems_.total;
   }
-  std::vector<std::string> Take() { return std::move(problems_); }
+  // Records that the problems just added name `name`.
+  void Name(std::string name) { problems_.named.push_back(std::move(name)); }
+  std::size_t total() const { return problems_.total; }
+  ConfigProblems Take() { return std::move(problems_); }
 
  private:
-  std::vector<std::string> problems_;
+  bool Full() const { return problems_.first.size() >= keep_; }
+
+  std::size_t keep_;
+  ConfigProblems problems_;
 };
 
 // The library's message without its "[json.exception.type_error.302] " prefix.
@@ -126,14 +140,50 @@ json ParseConfigFile(const std::string& path) {
 
 json ParseConfigStream(std::istream& in) {
   json document;
-  in >> document;  // one JSON value; text after it is never read
+  try {
+    in >> document;  // one JSON value; text after it is never read
+  } catch (...) {
+    ReleaseDocument(document);  // what was built of it, however large
+    throw;
+  }
   return document;
 }
 
-std::vector<std::string> FindConfigProblems(const json& document) {
-  ProblemList list;
+void ReleaseDocument(json& document) noexcept {
+  if (!document.is_structured()) return;
+  struct Step {
+    json* node;
+    json::iterator next;
+  };
+  constexpr std::size_t kDepth = 128;
+  std::array<Step, kDepth> steps;
+  std::size_t depth = 0;
+  steps[depth++] = {&document, document.begin()};
+  while (depth > 0) {
+    Step& step = steps[depth - 1];
+    const json::iterator end = step.node->end();
+    // A child with children of its own is emptied first, unless it lies deeper than any config:
+    // the library's teardown takes that one with its parent.
+    const auto emptied_first = [depth](const json& child) {
+      return child.is_structured() && !child.empty() && depth < kDepth;
+    };
+    while (step.next != end && !emptied_first(*step.next)) ++step.next;
+    if (step.next == end) {
+      step.node->clear();
+      --depth;
+    } else {
+      json& child = *step.next;
+      ++step.next;
+      steps[depth++] = {&child, child.begin()};
+    }
+  }
+}
+
+ConfigProblems FindConfigProblems(const json& document, std::size_t keep) {
+  ProblemList list(keep);
   if (!document.is_object()) {
     list.Add("config.json", TypeFault("object", document));
+    list.Name("config.json");
     return list.Take();
   }
   // Each group's type is judged once, where its first setting stands.
@@ -148,20 +198,32 @@ std::vector<std::string> FindConfigProblems(const json& document) {
                                  [&setting](const auto& g) { return g.first == setting.group; });
       if (judged == groups.end()) {
         judged = groups.insert(groups.end(), {setting.group, group->is_object()});
-        if (!judged->second) list.Add(setting.group, TypeFault("object", *group));
+        if (!judged->second) {
+          list.Add(setting.group, TypeFault("object", *group));
+          list.Name(setting.group);
+        }
       }
       if (!judged->second) return;
       object = &*group;
     }
     const auto it = object->find(setting.key);
-    if (it != object->end()) CheckValue<T>(list, *it, SettingName(setting.group, setting.key));
+    if (it == object->end()) return;
+    std::string name = SettingName(setting.group, setting.key);
+    const std::size_t before = list.total();
+    CheckValue<T>(list, *it, name);
+    if (list.total() > before) list.Name(std::move(name));
   });
   return list.Take();
 }
 
+std::vector<std::string> FindConfigProblems(const json& document) {
+  return FindConfigProblems(document, std::numeric_limits<std::size_t>::max()).first;
+}
+
 void ValidateConfig(const json& document) {
-  const std::vector<std::string> problems = FindConfigProblems(document);
-  if (!problems.empty()) throw std::runtime_error(problems.front());
+  // Only the first is thrown, so only the first is built.
+  const ConfigProblems problems = FindConfigProblems(document, 1);
+  if (!problems.first.empty()) throw std::runtime_error(problems.first.front());
 }
 
 void RequireInt32Range(const json& value, const char* group, const char* key) {

@@ -4,6 +4,7 @@
 #ifndef TARNWICK_SRC_CORE_CONFIG_RULES_H_
 #define TARNWICK_SRC_CORE_CONFIG_RULES_H_
 
+#include <cstddef>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -21,8 +22,16 @@ namespace tarnwick {
 nlohmann::json ParseConfigFile(const std::string& path);
 
 // Reads one JSON value from `in`, as ParseConfigFile does from the file it opened: the same
-// reader, the same errors, text after the value never read.
+// reader, the same errors, text after the value never read. A value that breaks off (a fault in
+// the text, or memory running out) goes by ReleaseDocument.
 nlohmann::json ParseConfigStream(std::istream& in);
+
+// Empties `document` container by container, deepest first, allocating nothing, so that what is
+// left of it goes at once. The JSON library's own teardown first moves every child of a container
+// into a list of its own: as much memory again as a long list takes, which after a failed
+// allocation is not there, and which a destructor cannot report. A container nested deeper than
+// a config ever is (128 levels) goes by the library's teardown, with its parent.
+void ReleaseDocument(nlohmann::json& document) noexcept;
 
 // Every value of `document` that a typed read of the plugin would refuse, or that lies outside
 // the range of the type it is read as, one message each, for the settings of
@@ -30,6 +39,19 @@ nlohmann::json ParseConfigStream(std::istream& in);
 // number"; a group that is not an object, where its first setting stands). A document that is not
 // an object gives one message. Absent keys and unknown keys are fine. Empty when nothing is wrong.
 std::vector<std::string> FindConfigProblems(const nlohmann::json& document);
+
+// The first `keep` messages of FindConfigProblems, and how many there are in all: a file of
+// millions of wrong entries costs `keep` messages, not one per entry. `named` lists, each once and
+// however many messages there are, what the messages name: settings as SettingName gives them
+// ("DroppedEggs.MaxDroppedEggsNearby", "IgnoreDinos" for any of its entries), a group that is not
+// an object ("DroppedEggs"), or "config.json" for a document that is not an object. A read of a
+// setting fails exactly when it, its group or the document is named.
+struct ConfigProblems {
+  std::vector<std::string> first;
+  std::size_t total = 0;
+  std::vector<std::string> named;
+};
+ConfigProblems FindConfigProblems(const nlohmann::json& document, std::size_t keep);
 
 // Throws std::runtime_error with the first of FindConfigProblems, if any.
 void ValidateConfig(const nlohmann::json& document);
