@@ -55,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "def\xE2\x81\xA6x\xE2\x81\xA9",
                   "abc<U+202E>def<U+2066>x<U+2069>"},
         ShownCase{"NotBidiNeighboursKept", "\xE2\x80\xA9\xE2\x80\xAF", "\xE2\x80\xA9\xE2\x80\xAF"},
+        // What hides in a copied path: each shown, the neighbours of the zero-width range kept.
+        ShownCase{"NoBreakSpace", "BP'\xC2\xA0", "BP'<U+00A0>"},
+        ShownCase{"ZeroWidthSpaceAndJoiners",
+                  "Re\xE2\x80\x8Bx\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0!",
+                  "Re<U+200B>x<U+200C><U+200D><U+2060>!"},
+        ShownCase{"ByteOrderMarkInside",
+                  "a\xEF\xBB\xBF"
+                  "b",
+                  "a<U+FEFF>b"},
+        ShownCase{"MarksShownTheirNeighboursKept",
+                  "\xE2\x80\x8A\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\x90\xE2\x81\xA1\xC2\xA1",
+                  "\xE2\x80\x8A<U+200E><U+200F>\xE2\x80\x90\xE2\x81\xA1\xC2\xA1"},
         // Each maximal ill-formed part is one U+FFFD; the byte that broke a sequence starts anew.
         ShownCase{"BrokenSequence", "\xC3(", kFffd + "("},
         ShownCase{"StrayContinuation",

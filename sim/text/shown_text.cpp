@@ -9,9 +9,18 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char32_t kReplacementCodePoint = 0xFFFD;
 
+// Characters that show as nothing, or as an ordinary space, yet make a text differ from the one
+// it looks like: a path copied with one of them never matches.
+bool Invisible(char32_t c) {
+  return c == 0xA0 ||                     // no-break space
+         (c >= 0x200B && c <= 0x200F) ||  // zero-width space, non-joiner, joiner; LRM, RLM
+         c == 0x2060 ||                   // word joiner
+         c == 0xFEFF;                     // byte-order mark, or zero-width no-break space
+}
+
 bool Escaped(char32_t c) {
   return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || Invisible(c);
 }
 
 void AppendEscape(char32_t c, std::string& out) {

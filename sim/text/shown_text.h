@@ -1,9 +1,9 @@
 // Text from any input (a config key, a creature's name, a command, a log line, a file's path)
 // made safe to show in a terminal or a page: nothing in it can act on the terminal (an escape
-// sequence that writes the clipboard, a carriage return that overwrites a line) or reorder the text
-// around it (a right-to-left override). Each such code point is shown as the plugin's JSON reader
-// shows one in its messages, "<U+001B>", and bytes that are not UTF-8 as U+FFFD, as the JSON
-// report writes them.
+// sequence that writes the clipboard, a carriage return that overwrites a line), reorder the text
+// around it (a right-to-left override) or hide in it (a zero-width space inside a copied path).
+// Each such code point is shown as the plugin's JSON reader shows one in its messages,
+// "<U+001B>", and bytes that are not UTF-8 as U+FFFD, as the JSON report writes them.
 #ifndef TARNWICK_SIM_TEXT_SHOWN_TEXT_H_
 #define TARNWICK_SIM_TEXT_SHOWN_TEXT_H_
 
@@ -17,8 +17,11 @@ namespace sim::server {
 
 // Shown escaped: the C0 controls but tab, line feed and the carriage return of a CR LF line end;
 // DEL; the C1 controls (U+0080 to U+009F); the bidirectional embeddings, overrides and isolates
-// (U+202A to U+202E, U+2066 to U+2069). Each maximal ill-formed part of the UTF-8 becomes one
-// U+FFFD.
+// (U+202A to U+202E, U+2066 to U+2069); the characters that show as nothing or as a plain space:
+// the no-break space (U+00A0), the zero-width space, non-joiner and joiner and the left-to-right
+// and right-to-left marks (U+200B to U+200F), the word joiner (U+2060) and the byte-order mark
+// (U+FEFF). Each maximal ill-formed part of the
+// UTF-8 becomes one U+FFFD.
 std::string ShownText(std::string_view text);
 
 // `text` with each maximal ill-formed part of its UTF-8 as one U+FFFD, and nothing else changed:
