@@ -1,6 +1,7 @@
 // `tarnwick-sim check`, run as a process on small config files: the exit status, the key or entry
-// each warning or refusal names, what it says to write instead, and how many warnings there are
-// (so that a clean setting is never warned about in passing).
+// each warning or refusal names, what it says to write instead, what a refused file stops and what
+// goes on, and how many warnings and notes there are (so that a clean setting is never warned
+// about in passing).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,11 +31,19 @@ struct CheckCase {
   int warnings;                     // lines that start a warning
   std::vector<std::string> output;  // each must appear
   std::vector<std::string> args = {};
+  int notes = 0;  // lines that start a note
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Ignore(const std::string& entry) { return R"({"IgnoreDinos": [")" + entry + R"("]})"; }
+
+// `count` times `value`, separated by commas.
+std::string Repeated(const std::string& value, int count) {
+  std::string list = value;
+  for (int i = 1; i < count; ++i) list += ", " + value;
+  return list;
+}
 
 const std::string kGateOn = R"("LimitDroppedEggCount": true)";
 
@@ -47,7 +56,11 @@ const CheckCase kCases[] = {
                          "CheckForEggsRange": 1500.0}})",
      0,
      0,
-     {"accepted by the plugin, no warnings"}},
+     {"accepted by the plugin, no warnings",
+      "note: DroppedEggs.CheckForEggsRange: 1500 is in game units (1 unit = 1 cm): the gate counts "
+      "the eggs within 15 m of the mating creature"},
+     {},
+     1},
     {"GateOffAndRangeLeftReadyIsClean",
      R"({"DroppedEggs": {"LimitDroppedEggCount": false, "MaxDroppedEggsNearby": -1}})",
      0,
@@ -159,6 +172,12 @@ const CheckCase kCases[] = {
      1,
      {R"(IgnoreDinos[0] "Wyvernx")", "find the creature's exact entry with tarnwick-sim classes"}},
     {"IgnoreEmpty", Ignore(""), 0, 1, {"IgnoreDinos[0]", "only a creature without a class"}},
+    // Characters that show as nothing or as a plain space are shown by their code.
+    {"IgnoreInvisibleCharacters",
+     Ignore("\u00A0Dodo\u200B\u200D\uFEFF"),
+     0,
+     1,
+     {R"(IgnoreDinos[0] "<U+00A0>Dodo<U+200B><U+200D><U+FEFF>")"}},
     // Numbers that do not do what they seem to.
     {"IntervalZero",
      R"({"IntervalToKill": 0})",
@@ -174,7 +193,9 @@ const CheckCase kCases[] = {
      R"({"IntervalToKill": 12.9})",
      0,
      1,
-     {"IntervalToKill: 12.9 is read as 12"}},
+     {"IntervalToKill: 12.9 is read as 12", "note: IntervalToKill: 12 is in seconds"},
+     {},
+     1},
     {"IntervalTrue", R"({"IntervalToKill": true})", 0, 1, {"IntervalToKill: true is read as 1"}},
     {"MaxFraction",
      R"({"DroppedEggs": {"MaxDroppedEggsNearby": 2.5}})",
@@ -186,18 +207,23 @@ const CheckCase kCases[] = {
      "{\"DroppedEggs\": {" + kGateOn + ", \"CheckForEggsRange\": 800}}",
      0,
      1,
-     {"DroppedEggs.MaxDroppedEggsNearby: missing, so the gate stays off"}},
+     {"DroppedEggs.MaxDroppedEggsNearby: missing, so the gate stays off"},
+     {},
+     1},
     {"GateRangeMissing",
      "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3}}",
      0,
      1,
-     {"DroppedEggs.CheckForEggsRange: missing, so the gate stays off"}},
+     {"DroppedEggs.CheckForEggsRange: missing, so the gate stays off",
+      "add the search radius in game units (1 unit = 1 cm), e.g. 1500 for 15 m"}},
     {"GateMaxMinusOne",
      "{\"DroppedEggs\": {" + kGateOn +
          ", \"MaxDroppedEggsNearby\": -1, \"CheckForEggsRange\": 800}}",
      0,
      1,
-     {"DroppedEggs.MaxDroppedEggsNearby: -1 keeps the gate off"}},
+     {"DroppedEggs.MaxDroppedEggsNearby: -1 keeps the gate off"},
+     {},
+     1},
     {"GateRangeZero",
      "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3, \"CheckForEggsRange\": 0}}",
      0,
@@ -213,7 +239,44 @@ const CheckCase kCases[] = {
          ", \"MaxDroppedEggsNearby\": 0, \"CheckForEggsRange\": 800}}",
      0,
      1,
-     {"DroppedEggs.MaxDroppedEggsNearby: 0 refuses every mating"}},
+     {"DroppedEggs.MaxDroppedEggsNearby: 0 refuses every mating"},
+     {},
+     1},
+    // Numbers in their units: a radius under a metre was meant in metres; a delay under a minute is
+    // in seconds, a note that --strict lets pass.
+    {"RangeInMetres",
+     "{\"DroppedEggs\": {" + kGateOn + ", \"MaxDroppedEggsNearby\": 3, \"CheckForEggsRange\": 15}}",
+     0,
+     1,
+     {"DroppedEggs.CheckForEggsRange: 15 game units (1 unit = 1 cm) is a radius of 0.15 m",
+      "the gate refuses almost no mating; for 15 m write 1500"}},
+    {"RangeOneMetreNoted",
+     R"({"DroppedEggs": {"CheckForEggsRange": 100}})",
+     0,
+     0,
+     {"note: DroppedEggs.CheckForEggsRange: 100 is in game units (1 unit = 1 cm): the gate counts "
+      "the eggs within 1 m"},
+     {},
+     1},
+    {"IntervalSecondsNoted",
+     R"({"IntervalToKill": 5})",
+     0,
+     0,
+     {"note: IntervalToKill: 5 is in seconds, not minutes: each wild baby is culled 5 seconds "
+      "after "
+      "it begins play; for 5 minutes write 300"},
+     {"--strict"},
+     1},
+    {"IntervalSecondsAnyAgeNoted",
+     R"({"IntervalToKill": 1, "KillEvenIfAdultDino": true})",
+     0,
+     0,
+     {"IntervalToKill: 1 is in seconds, not minutes: each wild creature, adults too "
+      "(KillEvenIfAdultDino is true), is culled 1 second after it begins play, before anyone can "
+      "tame it; for 1 minute write 60"},
+     {},
+     1},
+    {"IntervalMinuteNotNoted", R"({"IntervalToKill": 60})", 0, 0, {"no warnings"}},
     // --strict: a warning fails the check; a clean file still passes.
     {"StrictWarning", R"({"IntervalTokill": 600})", 1, 1, {"--strict"}, {"--strict"}},
     {"StrictClean", R"({"IntervalToKill": 600})", 0, 0, {"no warnings"}, {"--strict"}},
@@ -229,7 +292,54 @@ const CheckCase kCases[] = {
      R"({"KillEvenIfAdultDino": 1})",
      1,
      0,
-     {"KillEvenIfAdultDino: type must be boolean, but is number", "Failed to reload config"}},
+     {"KillEvenIfAdultDino: type must be boolean, but is number; write true or false",
+      "Failed to reload config"}},
+    // What a file refused on reload but loaded at server start stops, and what goes on, per key;
+    // and what to write where a number or a boolean is quoted.
+    {"IntervalQuoted",
+     R"({"IntervalToKill": "300"})",
+     1,
+     0,
+     {"problem: IntervalToKill: type must be number, but is string; write 300 without quotes",
+      "culling: IntervalToKill cannot be read, so no creature that begins play gets a check: none "
+      "of them is ever culled, not even after a fixed file is reloaded",
+      "mating gate: works as set"}},
+    {"BooleanQuoted",
+     R"({"KillInsteadOfDestroy": "True"})",
+     1,
+     0,
+     {"problem: KillInsteadOfDestroy: type must be boolean, but is string; write true without "
+      "quotes",
+      "culling: KillInsteadOfDestroy cannot be read: each check stops there and spares its "
+      "creature, so no creature is culled until a fixed file is reloaded",
+      "mating gate: works as set"}},
+    {"GateValueQuoted",
+     "{\"DroppedEggs\": {" + kGateOn +
+         ", \"MaxDroppedEggsNearby\": \"3\", \"CheckForEggsRange\": \"1500.0\"}}",
+     1,
+     0,
+     {"problem: DroppedEggs.MaxDroppedEggsNearby: type must be number, but is string; write 3 "
+      "without quotes",
+      "problem: DroppedEggs.CheckForEggsRange: type must be number, but is string; write 1500.0 "
+      "without quotes",
+      "culling: goes on as set",
+      "mating gate: DroppedEggs.MaxDroppedEggsNearby cannot be read; "
+      "DroppedEggs.CheckForEggsRange cannot be read: every mating of an egg-layer goes ahead, as "
+      "with the gate off"}},
+    {"GateValueBadWhileOff",
+     R"({"DroppedEggs": {"CheckForEggsRange": "far"}})",
+     1,
+     0,
+     {"write a number without quotes", "culling: goes on as set",
+      "mating gate: DroppedEggs.CheckForEggsRange cannot be read, but it is read only while "
+      "LimitDroppedEggCount is true: the gate stays off, as set, and matings go ahead"}},
+    {"GateSwitchQuoted",
+     R"({"DroppedEggs": {"LimitDroppedEggCount": "yes"}})",
+     1,
+     0,
+     {"write true or false without quotes", "culling: goes on as set",
+      "mating gate: DroppedEggs.LimitDroppedEggCount cannot be read: every mating of an egg-layer "
+      "goes ahead, as with the gate off"}},
     {"EntryNotString",
      R"({"IgnoreDinos": [")" + std::string(kDodoPath) + R"(", 7]})",
      1,
@@ -244,8 +354,30 @@ const CheckCase kCases[] = {
      R"({"DroppedEggs": true})",
      1,
      0,
-     {"DroppedEggs: type must be object, but is boolean"}},
-    {"NotAnObject", "[1, 2]", 1, 0, {"config.json: type must be object, but is array"}},
+     {"DroppedEggs: type must be object, but is boolean",
+      "mating gate: DroppedEggs is not an object, so LimitDroppedEggCount cannot be read: every "
+      "mating of an egg-layer goes ahead"}},
+    {"NotAnObject",
+     "[1, 2]",
+     1,
+     0,
+     {"config.json: type must be object, but is array",
+      "culling: config.json is not an object (no setting can be read), so no creature that begins "
+      "play gets a check",
+      "mating gate: config.json is not an object (no setting can be read): every mating of an "
+      "egg-layer goes ahead"}},
+    // Past a few hundred, problems and warnings are counted, not listed.
+    {"ProblemsCounted",
+     "{\"IgnoreDinos\": [" + Repeated("7", 1000) + "]}",
+     1,
+     0,
+     {"refused by the plugin, 1000 problems", "problem: IgnoreDinos[199]: type must be string",
+      "    and 800 more problems, not listed"}},
+    {"WarningsCounted",
+     "{\"IgnoreDinos\": [" + Repeated("\"Wyvern\"", 1000) + "]}",
+     0,
+     200,
+     {"accepted by the plugin, 1000 warnings", "    and 800 more warnings, not listed"}},
     {"RefusedAndWarned",
      R"({"KillEvenIfAdultDino": "yes", "IntervalTokill": 5})",
      1,
@@ -354,6 +486,27 @@ const CheckCase kTextCases[] = {
      1,
      0,
      {kNotJson + "(line 2, column 1): the file ends before every { and [ is closed"}},
+    {"LeadingZero",
+     R"({"IntervalToKill": 0300})",
+     1,
+     0,
+     {kNotJson + "(line 1, column 20): a number with a leading zero (0300), which JSON refuses: "
+                 "write 300"}},
+    {"DecimalComma",
+     R"({"DroppedEggs": {"CheckForEggsRange": 1500,0}})",
+     1,
+     0,
+     {kNotJson + "(line 1, column 43): a decimal comma (1500,0): JSON writes a decimal point",
+      "write 1500.0"}},
+    {"PastedCommandWithItsQuotes",
+     R"({"IgnoreDinos": ["admincheat SpawnDino ")" + std::string(kDodoPath) + R"(" 500 0 0 120"]})",
+     1,
+     0,
+     {kNotJson +
+      "(line 1, column 18): a console command pasted whole (admincheat SpawnDino "
+      "\"…\"): its own double quote ends the text early; IgnoreDinos takes the path "
+      "only: write \"" +
+      kDodoPath + "\" in place of the whole command"}},
     {"CapitalTrue",
      R"({"KillEvenIfAdultDino": True})",
      1,
@@ -437,6 +590,8 @@ TEST_P(CheckCommandTest, ExitStatusAndNamedFault) {
   const Outcome outcome = RunSim(args, scratch.path() / "output.txt");
   EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.output;
   EXPECT_EQ(Occurrences(outcome.output, "warning: "), static_cast<std::size_t>(c.warnings))
+      << outcome.output;
+  EXPECT_EQ(Occurrences(outcome.output, "note: "), static_cast<std::size_t>(c.notes))
       << outcome.output;
   for (const std::string& expected : c.output) {
     EXPECT_NE(outcome.output.find(expected), std::string::npos) << "missing: " << expected << "\n"

@@ -1,17 +1,21 @@
 #include "sim/check/config_check.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <istream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
+#include <streambuf>
 #include <system_error>
 
 #include "sim/check/config_check_json.h"
 #include "sim/check/config_lint.h"
+#include "sim/check/config_refusal.h"
 #include "sim/text/input_file.h"
 #include "src/core/config_rules.h"
 
@@ -62,13 +66,30 @@ std::optional<std::string> ReadStandardInput(std::istream& in, std::string& unre
   return text;
 }
 
-// The plugin's verdict on a text, which `read` reads as the plugin does, then the lints: of the
-// text itself when it is at hand, and of the document.
-ConfigCheck Judge(const std::optional<std::string_view>& text,
+// ---- the judgement -----------------------------------------------------------------------------
+
+// Lets the document go by the plugin's ReleaseDocument: a check of a list of millions needs no
+// memory to end.
+class DocumentRelease {
+ public:
+  explicit DocumentRelease(nlohmann::json& document) : document_(document) {}
+  ~DocumentRelease() { tarnwick::ReleaseDocument(document_); }
+  DocumentRelease(const DocumentRelease&) = delete;
+  DocumentRelease& operator=(const DocumentRelease&) = delete;
+
+ private:
+  nlohmann::json& document_;
+};
+
+// The plugin's verdict on a config, which `read` reads as the plugin does, then the lints of the
+// document and, when the text was at hand, `text`'s (LintConfigText's findings, made before the
+// document, so that the text and the document are never held at once).
+ConfigCheck Judge(const std::optional<TextFindings>& text,
                   const std::function<nlohmann::json()>& read,
                   const std::vector<std::string>& known_classes) {
   ConfigCheck check;
   nlohmann::json document;
+  const DocumentRelease release(document);
   try {
     document = read();
   } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number too large
@@ -76,27 +97,69 @@ ConfigCheck Judge(const std::optional<std::string_view>& text,
     check.not_json = true;
     check.number_too_large = error.id == kJsonNumberOverflow;
     check.reason = error.what();
-    if (text) check.hint = LintConfigText(*text).hint;
+    if (text) check.hint = text->hint;
     return check;
+  } catch (const std::bad_alloc&) {
+    throw;  // the check's own failure, not the file's: CheckGuarded says so
   } catch (const std::exception& error) {
     check.verdict = Verdict::kUnreadable;
     check.reason = error.what();
     return check;
   }
-  check.problems = tarnwick::FindConfigProblems(document);
-  check.verdict = check.problems.empty() ? Verdict::kAccepted : Verdict::kRefused;
+  tarnwick::ConfigProblems problems = tarnwick::FindConfigProblems(document, kShownFindings);
+  check.problems = std::move(problems.first);
+  check.more_problems = problems.total - check.problems.size();
+  check.verdict = problems.total == 0 ? Verdict::kAccepted : Verdict::kRefused;
   try {
     tarnwick::ValidateConfig(document);  // what "tw.reload" throws for this document
   } catch (const std::exception& error) {
     check.reason = error.what();
   }
-  if (text) check.warnings = LintConfigText(*text).warnings;
-  ConfigLint lint = LintConfig(document, known_classes);
-  for (std::string& warning : lint.warnings) check.warnings.push_back(std::move(warning));
-  check.notes = std::move(lint.notes);
+  if (check.verdict == Verdict::kRefused) {
+    check.advice = AdviseOnTypes(document, check.problems);
+    check.consequences = Consequences(document, problems.named);
+  }
+  ConfigLint lint;
+  if (text) {
+    for (const std::string& warning : text->warnings) lint.warnings.Add(warning);
+  }
+  LintConfig(document, known_classes, lint);
+  check.more_warnings = lint.warnings.more();
+  check.warnings = lint.warnings.TakeKept();
+  check.more_notes = lint.notes.more();
+  check.notes = lint.notes.TakeKept();
   check.offered = std::move(lint.offered);
   return check;
 }
+
+// `judge()`, or when it runs out of memory, the check that says so: the file's `bytes` and, when
+// they were counted, its values.
+ConfigCheck CheckGuarded(const std::function<ConfigCheck(std::size_t& values)>& judge,
+                         std::uint64_t bytes) {
+  std::size_t values = 0;
+  try {
+    return judge(values);
+  } catch (const std::bad_alloc&) {
+    ConfigCheck check;
+    check.verdict = Verdict::kUnreadable;
+    check.out_of_memory = true;
+    const std::string size = fmt::format("{} bytes", bytes);
+    check.reason = "holding its " +
+                   (values ? fmt::format("{} JSON values ({})", values, size) : size) +
+                   " took more memory than tarnwick-sim could get; the plugin's reader holds "
+                   "every value too, so a server needs at least as much to load it";
+    return check;
+  }
+}
+
+// A stream over text that stays where it is: the plugin's reader reads it without a copy.
+class TextStreamBuffer : public std::streambuf {
+ public:
+  explicit TextStreamBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());  // read only: no put area is ever set
+    setg(begin, begin, begin + text.size());
+  }
+};
 
 }  // namespace
 
@@ -105,25 +168,43 @@ ConfigCheck CheckConfigFile(const fs::path& path) { return CheckConfigFile(path,
 ConfigCheck CheckConfigFile(const fs::path& path, const std::vector<std::string>& known_classes) {
   std::error_code ignored;
   if (!fs::exists(path, ignored)) return ConfigCheck{};
-  // The text for the lint, read as tarnwick-sim reads any file: only a regular one, up to its
-  // size limit. What the plugin makes of the file is its own reader's business either way.
-  std::optional<std::string> text;
-  try {
-    text = ReadInputFile(path, "config file");
-  } catch (const InputError&) {
-  }
-  return Judge(
-      text, [&path] { return tarnwick::ParseConfigFile(path.string()); }, known_classes);
+  const std::uintmax_t size = fs::file_size(path, ignored);
+  return CheckGuarded(
+      [&](std::size_t& values) {
+        // The text for the lint, read as tarnwick-sim reads any file: only a regular one, up to
+        // its size limit, and let go before the plugin's reader builds its document. What the
+        // plugin makes of the file is its own reader's business either way.
+        std::optional<TextFindings> findings;
+        {
+          std::optional<std::string> text;
+          try {
+            text = ReadInputFile(path, "config file");
+          } catch (const InputError&) {
+          }
+          if (text) findings = LintConfigText(*text);
+        }
+        if (findings) values = findings->values;
+        return Judge(
+            findings, [&path] { return tarnwick::ParseConfigFile(path.string()); }, known_classes);
+      },
+      size == static_cast<std::uintmax_t>(-1) ? 0 : size);
 }
 
 ConfigCheck CheckConfigText(std::string_view text, const std::vector<std::string>& known_classes) {
-  return Judge(
-      text,
-      [text] {
-        std::istringstream in{std::string(text)};
-        return tarnwick::ParseConfigStream(in);
+  return CheckGuarded(
+      [&](std::size_t& values) {
+        const std::optional<TextFindings> findings = LintConfigText(text);
+        values = findings->values;
+        return Judge(
+            findings,
+            [text] {
+              TextStreamBuffer buffer(text);
+              std::istream in(&buffer);
+              return tarnwick::ParseConfigStream(in);
+            },
+            known_classes);
       },
-      known_classes);
+      text.size());
 }
 
 const char* VerdictName(Verdict verdict) {
@@ -146,6 +227,7 @@ std::string LoadBlocker(const ConfigCheck& check) {
       return "config.json is missing (the plugin needs ArkApi/Plugins/Tarnwick/config.json to "
              "start)";
     case Verdict::kUnreadable:
+      if (check.out_of_memory) return "config.json could not be checked: " + check.reason;
       return "config.json cannot be opened (is it a folder, not a regular file, or not "
              "readable?)";
     case Verdict::kRefused: {
@@ -163,10 +245,11 @@ std::string LoadBlocker(const ConfigCheck& check) {
 }
 
 std::string VerdictLine(const ConfigCheck& check) {
+  const std::size_t warnings = check.warnings.size() + check.more_warnings;
   switch (check.verdict) {
     case Verdict::kAccepted:
       return "accepted by the plugin, " +
-             (check.warnings.empty() ? "no warnings" : Plural(check.warnings.size(), "warning"));
+             (warnings == 0 ? "no warnings" : Plural(warnings, "warning"));
     case Verdict::kRefused:
       return "refused by the plugin: " + (check.not_json ? LoadBlocker(check) : check.reason);
     case Verdict::kMissing:
@@ -178,15 +261,25 @@ std::string VerdictLine(const ConfigCheck& check) {
 
 void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::string& indent) {
   const std::string reload_refuses =
-      "\"tw.reload\" answers \"Tarnwick: Failed to reload config\" and keeps the settings in force";
+      "\"tw.reload\" answers \"Tarnwick: Failed to reload config\" and keeps the settings in "
+      "force";
+  const auto more = [&out, &indent](std::size_t count, const char* what) {
+    if (count > 0) out << indent << "  and " << count << " more " << what << ", not listed\n";
+  };
   switch (check.verdict) {
     case Verdict::kAccepted:
       out << indent << VerdictLine(check) << "\n";
       break;
     case Verdict::kMissing:
-    case Verdict::kUnreadable:
-      out << indent << LoadBlocker(check) << ": the plugin does not start with it, and "
+      out << indent << LoadBlocker(check) << ": the plugin does not start without it, and "
           << reload_refuses << "\n";
+      break;
+    case Verdict::kUnreadable:
+      out << indent << LoadBlocker(check);
+      if (!check.out_of_memory) {
+        out << ": the plugin does not start with it, and " << reload_refuses;
+      }
+      out << "\n";
       break;
     case Verdict::kRefused:
       if (check.not_json) {
@@ -196,19 +289,28 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
             << "\n"
             << indent << "  the plugin logs: " << check.reason << "\n";
       } else {
-        out << indent << "refused by the plugin, " << Plural(check.problems.size(), "problem")
-            << ": " << reload_refuses << "; at server start the plugin loads, logs the problems, "
-            << "and each setting below fails where it is read (no cull, the mating proceeds)\n";
-        for (const std::string& problem : check.problems) {
-          out << indent << "  problem: " << problem << "\n";
+        const std::size_t problems = check.problems.size() + check.more_problems;
+        out << indent << "refused by the plugin, " << Plural(problems, "problem") << ": "
+            << reload_refuses << "; at server start the plugin loads with it anyway, logs the "
+            << "problems, and each bad setting fails where it is read:\n";
+        for (const std::string& consequence : check.consequences) {
+          out << indent << "  " << consequence << "\n";
         }
+        for (std::size_t i = 0; i < check.problems.size(); ++i) {
+          out << indent << "  problem: " << check.problems[i];
+          if (i < check.advice.size() && !check.advice[i].empty()) out << "; " << check.advice[i];
+          out << "\n";
+        }
+        more(check.more_problems, check.more_problems == 1 ? "problem" : "problems");
       }
       break;
   }
   for (const std::string& warning : check.warnings) {
     out << indent << "  warning: " << warning << "\n";
   }
+  more(check.more_warnings, check.more_warnings == 1 ? "warning" : "warnings");
   for (const std::string& note : check.notes) out << indent << "  note: " << note << "\n";
+  more(check.more_notes, check.more_notes == 1 ? "note" : "notes");
 }
 
 int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
@@ -221,25 +323,34 @@ int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::ist
     ConfigCheck check;
     std::string name = file;
     std::string unreadable;
-    if (file == "-") {
-      name = kStandardInput;
-      if (read_input) {
-        unreadable = "cannot read standard input: it was read already (give - once)";
+    try {
+      if (file == "-") {
+        name = kStandardInput;
+        if (read_input) {
+          unreadable = "cannot read standard input: it was read already (give - once)";
+        } else {
+          read_input = true;
+          std::optional<std::string> text = ReadStandardInput(in, unreadable);
+          if (text) check = CheckConfigText(*text, {});
+        }
       } else {
-        read_input = true;
-        std::optional<std::string> text = ReadStandardInput(in, unreadable);
-        if (text) check = CheckConfigText(*text, {});
-      }
-    } else {
-      try {
         ReadConfigInput(file);  // only a regular file, within the size and nesting limits
         check = CheckConfigFile(file);
-        if (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable) {
-          unreadable = "cannot read the config file " + file + ": it cannot be opened";
-        }
-      } catch (const InputError& error) {
-        unreadable = error.what();
       }
+      if (check.out_of_memory) {
+        unreadable = "cannot check the config " +
+                     (file == "-" ? std::string("on standard input") : "file " + file) + ": " +
+                     check.reason;
+      } else if (file != "-" &&
+                 (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable)) {
+        unreadable = "cannot read the config file " + file + ": it cannot be opened";
+      }
+    } catch (const InputError& error) {
+      unreadable = error.what();
+    } catch (const std::bad_alloc&) {  // reading the text itself, before the check could count
+      unreadable = "cannot check the config " +
+                   (file == "-" ? std::string("on standard input") : "file " + file) +
+                   ": reading its text took more memory than tarnwick-sim could get";
     }
     if (!unreadable.empty()) {
       err << "tarnwick-sim: " << unreadable << "\n";

@@ -5,6 +5,7 @@
 #ifndef TARNWICK_SIM_CHECK_CONFIG_CHECK_H_
 #define TARNWICK_SIM_CHECK_CONFIG_CHECK_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "sim/check/config_text_lint.h"
+#include "sim/check/findings.h"
 
 namespace sim::server {
 
@@ -35,13 +37,29 @@ struct ConfigCheck {
   // When the reader cannot read the text: where the mistake is and what it is, in an admin's
   // words; none when no known mistake fits (the reader's own words then stand alone).
   std::optional<SyntaxHint> hint;
-  // Every value the plugin's readers would refuse, in the plugin's words.
+  // Every value the plugin's readers would refuse, in the plugin's words: the first kShownFindings
+  // of them, and how many more there are. A file of millions of wrong entries costs no more.
   std::vector<std::string> problems;
+  std::size_t more_problems = 0;
+  // Beside each of `problems` (empty where there is nothing to add): what to write instead of a
+  // value of the wrong type, "write 300 without quotes", "write true without quotes".
+  std::vector<std::string> advice;
+  // For a document that parses but is refused: what the plugin, which loads with it at server
+  // start, then stops doing and what goes on, a line for the culling and one for the mating gate.
+  std::vector<std::string> consequences;
+  // The first kShownFindings warnings, and how many more there are.
   std::vector<std::string> warnings;
-  // What the check cannot verify here (a mod's path); never a mistake, not counted by --strict.
+  std::size_t more_warnings = 0;
+  // What the check cannot verify here (a mod's path), and what a number means where the admin
+  // may have meant another unit (IntervalToKill in seconds, CheckForEggsRange in game units):
+  // never a mistake, not counted by --strict. The first kShownFindings, and how many more.
   std::vector<std::string> notes;
-  // Every IgnoreDinos entry the warnings offer, in their order.
+  std::size_t more_notes = 0;
+  // Every IgnoreDinos entry the warnings kept offer, in their order.
   std::vector<std::string> offered;
+  // kUnreadable because the check ran out of memory holding the file's values; `reason` says
+  // how many there are.
+  bool out_of_memory = false;
 };
 
 // The check of the file at `path`, as "tw.reload" would read it: missing, unreadable (a folder or
@@ -60,15 +78,17 @@ ConfigCheck CheckConfigText(std::string_view text, const std::vector<std::string
 const char* VerdictName(ConfigCheck::Verdict verdict);
 
 // In an admin's words, why the plugin cannot start with this file, e.g. "config.json is not
-// valid JSON (line 3, column 5): syntax error ..."; empty when the file does not stop it.
+// valid JSON (line 3, column 5): syntax error ..." (or why the check could not judge it); empty
+// when the file does not stop it.
 std::string LoadBlocker(const ConfigCheck& check);
 
 // The verdict in one line: "accepted by the plugin, 2 warnings", "refused by the plugin: <the
 // first reason>", or why the file stops the plugin from starting.
 std::string VerdictLine(const ConfigCheck& check);
 
-// The verdict, what the plugin does with such a file, its problems and the warnings, one line
-// each, every line starting with `indent`.
+// The verdict, what the plugin does with such a file, its problems, the warnings and the notes,
+// one line each (past kShownFindings problems or warnings, a line with how many more), every line
+// starting with `indent`.
 void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::string& indent);
 
 // `tarnwick-sim check FILE...`: prints the check of each file ("-" is standard input, `in`)

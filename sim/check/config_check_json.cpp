@@ -12,9 +12,14 @@ nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check) {
           {"verdict_line", VerdictLine(check)},
           {"hint", hint},
           {"reason", or_null(check.reason)},
+          {"consequences", check.consequences},
           {"problems", check.problems},
+          {"advice", check.advice},
+          {"more_problems", check.more_problems},
           {"warnings", check.warnings},
+          {"more_warnings", check.more_warnings},
           {"notes", check.notes},
+          {"more_notes", check.more_notes},
           {"offered", check.offered}};
 }
 

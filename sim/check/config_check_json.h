@@ -10,8 +10,10 @@
 
 namespace sim::server {
 
-// {"verdict", "verdict_line", "hint", "reason", "problems", "warnings", "notes", "offered"}; the
-// lines as the text shows them, "hint" and "reason" null where the text has none.
+// {"verdict", "verdict_line", "hint", "reason", "consequences", "problems", "advice",
+// "more_problems", "warnings", "more_warnings", "notes", "more_notes", "offered"}; the lines as the
+// text shows them ("advice" beside each problem, "" where there is none; "more_..." how many past
+// those listed), "hint" and "reason" null where the text has none.
 nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check);
 
 }  // namespace sim::server

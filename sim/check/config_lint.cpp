@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "sim/check/ignore_dinos_lint.h"
 #include "sim/text/widen.h"
@@ -172,11 +173,13 @@ std::string UnknownKey(const std::string& key, const char* group) {
          Quoted(group);
 }
 
-void LintKeys(const json& object, const char* group, std::vector<std::string>& out) {
+void LintKeys(const json& object, const char* group, Findings& out) {
   const std::vector<KnownKey> known = KeysIn(group);
   for (const auto& [key, value] : object.items()) {
     const auto same = [&key = key](const KnownKey& k) { return key == k.name; };
-    if (std::none_of(known.begin(), known.end(), same)) out.push_back(UnknownKey(key, group));
+    if (std::none_of(known.begin(), known.end(), same)) {
+      out.AddMade([&key = key, group] { return UnknownKey(key, group); });
+    }
   }
 }
 
@@ -199,7 +202,7 @@ std::string JoinedFaults(const std::vector<std::string>& faults) {
 
 // What to write for an entry that never matches: the entries offered, each once in the whole list.
 std::string WhatToWrite(const IgnoreEntryAdvice& advice, std::size_t i,
-                        const std::map<std::string, std::size_t>& first_at,
+                        const std::unordered_map<std::string_view, std::size_t>& first_at,
                         std::map<std::string, std::size_t>& offered_for, ConfigLint& lint) {
   const auto at = [](std::size_t n) {
     return std::string(settings::kIgnoreDinos.key) + "[" + std::to_string(n) + "]";
@@ -215,7 +218,7 @@ std::string WhatToWrite(const IgnoreEntryAdvice& advice, std::size_t i,
     } else {
       offered_for.emplace(offered, i);
       to_write.push_back(offered);
-      lint.offered.push_back(offered);
+      if (!lint.warnings.full()) lint.offered.push_back(offered);  // a warning shown
     }
   }
   std::string text = "; it never matches";
@@ -233,26 +236,27 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
   const auto at = [](std::size_t i) {
     return std::string(settings::kIgnoreDinos.key) + "[" + std::to_string(i) + "]";
   };
-  std::map<std::string, std::size_t> first_at;
+  // The entries in place, not copied: a list of millions costs its index, not a second list.
+  std::unordered_map<std::string_view, std::size_t> first_at;
   for (std::size_t i = 0; i < list->size(); ++i) {
-    if ((*list)[i].is_string()) first_at.emplace((*list)[i].get<std::string>(), i);
+    if (const auto* entry = (*list)[i].get_ptr<const std::string*>()) first_at.emplace(*entry, i);
   }
   const KnownClasses known(known_classes);
   std::map<std::string, std::size_t> offered_for;  // an offered string, and the entry it mends
   for (std::size_t i = 0; i < list->size(); ++i) {
     if (!(*list)[i].is_string()) continue;  // the plugin refuses it: its own checks say so
-    const std::string entry = (*list)[i].get<std::string>();
+    const std::string& entry = (*list)[i].get_ref<const std::string&>();
     const std::string where = at(i) + " " + Quoted(entry);
     if (const std::size_t first = first_at.at(entry); first != i) {
-      lint.warnings.push_back(where + ": the same as " + at(first) + "; remove one of them");
+      lint.warnings.Add(where + ": the same as " + at(first) + "; remove one of them");
       continue;
     }
     const IgnoreEntryAdvice advice = ExamineIgnoreEntry(entry, known, catalog);
     if (advice.unverified_mod) {
-      lint.notes.push_back(where + ": a mod's path (under /Game/Mods/), which the catalog of the "
-                           "game's creatures cannot confirm; whether it spares the creature shows "
-                           "in tarnwick-sim run with a scenario that spawns it, or in serve's "
-                           "status");
+      lint.notes.Add(where +
+                     ": a mod's path (under /Game/Mods/), which the catalog of the game's "
+                     "creatures cannot confirm; whether it spares the creature shows in "
+                     "tarnwick-sim run with a scenario that spawns it, or in serve's status");
     }
     if (advice.faults.empty()) continue;
     std::string warning = where + ": " + JoinedFaults(advice.faults);
@@ -263,24 +267,29 @@ void LintIgnoreDinos(const json& document, const std::vector<std::string>& known
     } else {
       warning += WhatToWrite(advice, i, first_at, offered_for, lint);
     }
-    lint.warnings.push_back(warning);
+    lint.warnings.Add(std::move(warning));
   }
 }
 
 // ---- numbers -----------------------------------------------------------------------------------
 
+// The unit of CheckForEggsRange, as every message names it.
+constexpr const char* kGameUnits = "game units (1 unit = 1 cm)";
+// A radius under this many game units (1 m) is almost surely meant in metres.
+constexpr float kShortestRange = 100.0f;
+constexpr std::int32_t kSecondsInMinute = 60;
+
 // A setting read as a whole number but written with a fraction or as true / false.
-void LintWholeNumber(const json& document, const Setting<std::int32_t>& setting,
-                     std::vector<std::string>& out) {
+void LintWholeNumber(const json& document, const Setting<std::int32_t>& setting, Findings& out) {
   const json* it = Written(document, setting);
   const std::optional<std::int32_t> read = PluginRead(document, setting);
   if (!it || !read) return;
   const std::string said =
       SettingName(setting.group, setting.key) + ": " + it->dump() + " is read as " + Text(*read);
   if (it->is_boolean()) {
-    out.push_back(said + "; write a whole number");
+    out.Add(said + "; write a whole number");
   } else if (it->is_number_float() && std::trunc(it->get<double>()) != it->get<double>()) {
-    out.push_back(said + " (the fraction is dropped); write a whole number");
+    out.Add(said + " (the fraction is dropped); write a whole number");
   }
 }
 
@@ -299,32 +308,71 @@ std::string Duration(std::int32_t seconds) {
   return fmt::format("{:.1f} years", days / 365.25);
 }
 
-void LintInterval(const json& document, std::vector<std::string>& out) {
+std::string Seconds(std::int32_t seconds) {
+  return Text(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+void LintInterval(const json& document, Findings& out, Findings& notes) {
   const Setting<std::int32_t>& interval = settings::kIntervalToKill;
   LintWholeNumber(document, interval, out);
   const json* it = Written(document, interval);
   const auto read = PluginRead(document, interval);
   if (!it || !read) return;
   const std::string name = SettingName(interval.group, interval.key);
+  const auto adults = PluginRead(document, settings::kKillEvenIfAdultDino);
+  const bool any_age = adults && *adults;
   if (*read > kSecondsInDay) {
-    const auto adults = PluginRead(document, settings::kKillEvenIfAdultDino);
     const std::string effect =
-        adults && *adults ? "so only a creature still wild that long after it began play is culled"
-                          : "when a wild baby has long grown up, so in practice nothing is culled";
-    out.push_back(name + ": " + Text(*read) + " seconds is " + Duration(*read) +
-                  ": each creature's check comes that long after it begins play, " + effect +
-                  "; write the delay in seconds, e.g. " + Text(interval.fallback) + " (5 minutes)");
+        any_age ? "so only a creature still wild that long after it began play is culled"
+                : "when a wild baby has long grown up, so in practice nothing is culled";
+    out.Add(name + ": " + Text(*read) + " seconds is " + Duration(*read) +
+            ": each creature's check comes that long after it begins play, " + effect +
+            "; write the delay in seconds, e.g. " + Text(interval.fallback) + " (5 minutes)");
     return;
   }
-  if (*read > 0) return;
-  out.push_back(name + ": " + AsWritten(*it, *read) +
-                " makes every creature's check due at once: each wild baby is culled at the next "
-                "timer tick, about a second after it begins play; write the delay in seconds, "
-                "e.g. " +
-                Text(interval.fallback));
+  if (*read >= kSecondsInMinute) return;
+  if (*read > 0) {
+    if (it->is_boolean()) return;  // warned about already: a boolean is no delay
+    // Likely meant in minutes, but a short delay is a choice an admin may make: a note, not a
+    // warning, saying what it does.
+    const std::string culled =
+        any_age ? "each wild creature, adults too (KillEvenIfAdultDino is true), is culled " +
+                      Seconds(*read) + " after it begins play, before anyone can tame it"
+                : "each wild baby is culled " + Seconds(*read) + " after it begins play";
+    notes.Add(name + ": " + Text(*read) + " is in seconds, not minutes: " + culled + "; for " +
+              Text(*read) + (*read == 1 ? " minute" : " minutes") + " write " +
+              Text(*read * kSecondsInMinute));
+    return;
+  }
+  out.Add(name + ": " + AsWritten(*it, *read) +
+          " makes every creature's check due at once: each wild baby is culled at the next "
+          "timer tick, about a second after it begins play; write the delay in seconds, e.g. " +
+          Text(interval.fallback));
 }
 
-void LintGate(const json& document, std::vector<std::string>& out) {
+// A radius in game units as metres: "15 m", "0.15 m".
+std::string Metres(float units) { return fmt::format("{:g} m", units / 100.0); }
+
+// The search radius in its unit: a note of what it covers, or a warning when it is so short that
+// it was surely meant in metres.
+void LintRange(const json& document, Findings& out, Findings& notes) {
+  const Setting<float>& radius = settings::kCheckForEggsRange;
+  const json* it = Written(document, radius);
+  const auto range = PluginRead(document, radius);
+  if (!it || !range || !(*range > 0.0f)) return;
+  const std::string name = SettingName(radius.group, radius.key);
+  if (*range < kShortestRange) {
+    out.Add(name + ": " + Text(*range) + " " + kGameUnits + " is a radius of " + Metres(*range) +
+            " around the mating creature's centre, where almost no egg ever lies, so the gate "
+            "refuses almost no mating; for " +
+            Text(*range) + " m write " + Text(*range * 100.0f));
+  } else {
+    notes.Add(name + ": " + Text(*range) + " is in " + kGameUnits +
+              ": the gate counts the eggs within " + Metres(*range) + " of the mating creature");
+  }
+}
+
+void LintGate(const json& document, Findings& out) {
   const Setting<bool>& limit = settings::kLimitDroppedEggCount;
   const Setting<std::int32_t>& most = settings::kMaxDroppedEggsNearby;
   const Setting<float>& radius = settings::kCheckForEggsRange;
@@ -333,8 +381,8 @@ void LintGate(const json& document, std::vector<std::string>& out) {
   const std::string range_where = SettingName(radius.group, radius.key);
   if (range_it && range_it->is_boolean()) {
     if (const auto read = PluginRead(document, radius)) {
-      out.push_back(range_where + ": " + range_it->dump() + " is read as " + Text(*read) +
-                    "; write the radius in game units");
+      out.Add(range_where + ": " + range_it->dump() + " is read as " + Text(*read) +
+              "; write the radius in " + kGameUnits);
     }
   }
 
@@ -346,23 +394,23 @@ void LintGate(const json& document, std::vector<std::string>& out) {
   const json* max_it = Written(document, most);
   const std::string max_where = SettingName(most.group, most.key);
   if (!max_it) {
-    out.push_back(max_where + ": missing, so the gate stays off" + switched_on +
-                  "; add it with the number of eggs in range at which a mating is refused");
+    out.Add(max_where + ": missing, so the gate stays off" + switched_on +
+            "; add it with the number of eggs in range at which a mating is refused");
   } else if (maximum && *maximum == most.fallback) {
-    out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) + " keeps the gate off" +
-                  switched_on + "; write the number of eggs in range at which a mating is refused");
+    out.Add(max_where + ": " + AsWritten(*max_it, *maximum) + " keeps the gate off" + switched_on +
+            "; write the number of eggs in range at which a mating is refused");
   } else if (maximum && *maximum <= 0) {
-    out.push_back(max_where + ": " + AsWritten(*max_it, *maximum) +
-                  " refuses every mating of an egg-layer with anything at all within " +
-                  radius.key +
-                  ", eggs or not; write the number of eggs at which to refuse, 1 or more");
+    out.Add(max_where + ": " + AsWritten(*max_it, *maximum) +
+            " refuses every mating of an egg-layer with anything at all within " + radius.key +
+            ", eggs or not; write the number of eggs at which to refuse, 1 or more");
   }
   if (!range_it) {
-    out.push_back(range_where + ": missing, so the gate stays off" + switched_on +
-                  "; add the search radius in game units");
+    out.Add(range_where + ": missing, so the gate stays off" + switched_on +
+            "; add the search radius in " + kGameUnits + ", e.g. 1500 for 15 m");
   } else if (range && !(*range > 0.0f)) {
-    out.push_back(range_where + ": " + AsWritten(*range_it, *range) + " keeps the gate off" +
-                  switched_on + "; write the search radius in game units, more than 0");
+    out.Add(range_where + ": " + AsWritten(*range_it, *range) + " keeps the gate off" +
+            switched_on + "; write the search radius in " + kGameUnits +
+            ", more than 0, e.g. 1500 for 15 m");
   }
 }
 
@@ -396,17 +444,23 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 ConfigLint LintConfig(const json& document, const std::vector<std::string>& known_classes,
                       const catalog::Catalog& catalog) {
   ConfigLint lint;
-  if (!document.is_object()) return lint;
-  std::vector<std::string>& warnings = lint.warnings;
+  LintConfig(document, known_classes, lint, catalog);
+  return lint;
+}
+
+void LintConfig(const json& document, const std::vector<std::string>& known_classes,
+                ConfigLint& lint, const catalog::Catalog& catalog) {
+  if (!document.is_object()) return;
+  Findings& warnings = lint.warnings;
   LintKeys(document, nullptr, warnings);
   for (const char* name : Groups()) {
     const auto group = document.find(name);
     if (group != document.end() && group->is_object()) LintKeys(*group, name, warnings);
   }
   LintIgnoreDinos(document, known_classes, catalog, lint);
-  LintInterval(document, warnings);
+  LintInterval(document, warnings, lint.notes);
   LintGate(document, warnings);
-  return lint;
+  LintRange(document, warnings, lint.notes);
 }
 
 }  // namespace sim::server

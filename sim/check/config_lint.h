@@ -11,16 +11,20 @@
 #include <vector>
 
 #include "sim/catalog/catalog.h"
+#include "sim/check/findings.h"
 #include "src/core/setting.h"
 
 namespace sim::server {
 
 struct ConfigLint {
-  // One per mistake, each naming the key or entry and saying what to write instead.
-  std::vector<std::string> warnings;
-  // What cannot be verified here (a mod's path), which is no mistake.
-  std::vector<std::string> notes;
-  // Every IgnoreDinos entry a warning offers, in the order of the warnings.
+  // One per mistake, each naming the key or entry and saying what to write instead: the first
+  // kShownFindings kept, the rest counted.
+  Findings warnings;
+  // What cannot be verified here (a mod's path), which is no mistake, and what a number means
+  // where an admin may have meant another unit: an IntervalToKill under a minute (seconds, not
+  // minutes) and CheckForEggsRange in metres. The first kShownFindings kept, the rest counted.
+  Findings notes;
+  // Every IgnoreDinos entry a kept warning offers, in the order of the warnings.
   std::vector<std::string> offered;
 };
 
@@ -28,12 +32,15 @@ struct ConfigLint {
 // keys (with the key most likely meant), IgnoreDinos entries that can never equal the blueprint
 // path of a creature of the game (judged against `catalog` and the classes a run spawns,
 // `known_classes`; with the entries to write where they can be derived), an IntervalToKill of 0
-// or less, of more than a day or with a fraction, a MaxDroppedEggsNearby with a fraction, and a
-// mating gate switched on but off in effect or refusing every mating. Values the plugin would
-// refuse outright are left to its own checks and not warned about again. Empty for a document
-// that is not an object.
+// or less, of more than a day or with a fraction, a MaxDroppedEggsNearby with a fraction, a
+// CheckForEggsRange under a metre (surely meant in metres), and a mating gate switched on but
+// off in effect or refusing every mating. Values the plugin would refuse outright are left to its
+// own checks and not warned about again. Empty for a document that is not an object.
 ConfigLint LintConfig(const nlohmann::json& document, const std::vector<std::string>& known_classes,
                       const catalog::Catalog& catalog = catalog::Catalog::Game());
+// The same, adding to `lint` (which may hold warnings already: the text's).
+void LintConfig(const nlohmann::json& document, const std::vector<std::string>& known_classes,
+                ConfigLint& lint, const catalog::Catalog& catalog = catalog::Catalog::Game());
 
 // The value of `setting` as written in `document`, or null when it is absent (or its group is not
 // an object).

@@ -19,6 +19,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kShownKeys = 10;
 // Values and stray text are shown up to this many bytes.
 constexpr std::size_t kShownBytes = 48;
+// A path offered to copy is shown whole up to this many bytes.
+constexpr std::size_t kShownPathBytes = 400;
 
 bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -31,11 +33,11 @@ bool IsWordByte(char c) {
 }
 
 // A piece of the file for a message: on one line, control characters as <U+XXXX> (as the plugin's
-// log shows them), cut after kShownBytes with "…".
-std::string Shown(std::string_view text) {
+// log shows them), cut after `limit` bytes with "…".
+std::string Shown(std::string_view text, std::size_t limit = kShownBytes) {
   std::string shown;
   std::size_t taken = 0;
-  for (; taken < text.size() && shown.size() < kShownBytes; ++taken) {
+  for (; taken < text.size() && shown.size() < limit; ++taken) {
     const auto c = static_cast<unsigned char>(text[taken]);
     if (c == '\n' || c == '\r' || c == '\t') {
       if (!shown.empty() && shown.back() != ' ') shown += ' ';
@@ -128,6 +130,7 @@ class TextFollower : public nlohmann::json_sax<json> {
   }
 
   std::size_t value_end() const { return value_end_; }
+  std::size_t values() const { return values_; }
   std::size_t error_at() const { return error_at_; }
   int error_id() const { return error_id_; }
   const std::string& error_what() const { return error_what_; }
@@ -177,10 +180,12 @@ class TextFollower : public nlohmann::json_sax<json> {
   }
 
   bool Value() {
+    ++values_;
     Ended(*taken_);
     return true;
   }
   bool Open(bool object) {
+    ++values_;
     Frame frame;
     frame.object = object;
     frame.label = ChildLabel();
@@ -200,6 +205,7 @@ class TextFollower : public nlohmann::json_sax<json> {
   const std::size_t* taken_;
   std::vector<Frame> stack_;
   std::size_t value_end_ = 0;
+  std::size_t values_ = 0;
   std::size_t error_at_ = 0;
   int error_id_ = 0;
   std::string error_what_;
@@ -384,8 +390,43 @@ std::optional<SyntaxHint> StringFaultHint(std::string_view text, std::size_t las
   return std::nullopt;
 }
 
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return lower;
+}
+
+// A console command pasted whole as a text value, with the double quotes it puts around the
+// blueprint path: `"admincheat SpawnDino "Blueprint'/Game/...'" 500 0 0 120"`. The command's own
+// quote ends the text value early, and the reader stops at the path's first word, which starts at
+// `start`. None when the text before it is no console command.
+std::optional<SyntaxHint> PastedCommandHint(std::string_view text, std::size_t start) {
+  if (start == 0 || text[start - 1] != '"') return std::nullopt;
+  const std::size_t open = KeyStart(text, start);
+  const std::string_view command = text.substr(open + 1, start - 1 - (open + 1));
+  const std::string lower = LowerAscii(command);
+  const bool console = Has(lower, "spawndino") || Has(lower, "summon") || Has(lower, "cheat ");
+  if (!console) return std::nullopt;
+  std::string what = "a console command pasted whole (" +
+                     Shown(command.substr(0, command.find_last_not_of(' ') + 1)) +
+                     " \"…\"): its own double quote ends the text early; IgnoreDinos takes the "
+                     "path only";
+  // The path the command quotes, up to its closing quote on the same line.
+  const std::size_t close = text.find_first_of("\"\n", start);
+  if (close != std::string_view::npos && text[close] == '"') {
+    what += ": write \"" + Shown(text.substr(start, close - start), kShownPathBytes) +
+            "\" in place of the whole command";
+  } else {
+    what += ", in double quotes";
+  }
+  return HintAt(text, open, std::move(what));
+}
+
 // A token the reader cannot take for a value ("invalid literal"): a comment, single or curly
-// quotes, a NUL byte, a word without quotes. `key` when the reader expected a key.
+// quotes, a NUL byte, a word without quotes, a console command pasted whole. `key` when the
+// reader expected a key.
 std::optional<SyntaxHint> LiteralHint(std::string_view text, std::size_t last, bool key) {
   const std::size_t start = TokenStart(text, last);
   const char c = text[start];
@@ -414,17 +455,69 @@ std::optional<SyntaxHint> LiteralHint(std::string_view text, std::size_t last, b
                   "a NUL byte (a character of code 0), as a file saved partly as UTF-16 has: "
                   "save the file again as UTF-8");
   }
-  if (IsWordByte(c) && !(c >= '0' && c <= '9')) return WordHint(text, start, key);
+  if (IsWordByte(c) && !(c >= '0' && c <= '9')) {
+    if (!key) {
+      if (std::optional<SyntaxHint> pasted = PastedCommandHint(text, start)) return pasted;
+    }
+    return WordHint(text, start, key);
+  }
   return std::nullopt;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number written with a leading zero, "0300" or "-0300", which JSON refuses: the reader takes
+// the 0 as a number and stops at the rest. `start` is where the whole token starts.
+std::optional<SyntaxHint> LeadingZeroHint(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end < text.size() && IsNumberByte(text[end])) ++end;
+  const std::string_view number = text.substr(start, end - start);
+  const std::size_t zero = number.substr(0, 1) == "-" ? 1 : 0;
+  if (number.size() < zero + 2 || number[zero] != '0' || !IsDigit(number[zero + 1])) {
+    return std::nullopt;
+  }
+  std::size_t digits = zero;
+  while (digits + 1 < number.size() && number[digits] == '0' && IsDigit(number[digits + 1])) {
+    ++digits;
+  }
+  const std::string meant =
+      std::string(number.substr(0, zero)) + std::string(number.substr(digits));
+  return HintAt(text, start,
+                "a number with a leading zero (" + Shown(number) + "), which JSON refuses: write " +
+                    Shown(meant));
+}
+
+// A decimal comma, "1500,0", where the reader expected the next key: it took 1500 for the value
+// and the comma for the one between two entries. `start` is where the token after the comma starts.
+std::optional<SyntaxHint> DecimalCommaHint(std::string_view text, std::size_t start) {
+  if (start < 2 || text[start - 1] != ',' || !IsDigit(text[start - 2])) return std::nullopt;
+  std::size_t begin = start - 2;
+  while (begin > 0 && (IsDigit(text[begin - 1]) || text[begin - 1] == '-')) --begin;
+  std::size_t end = start;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  const std::string_view written = text.substr(begin, end - begin);
+  std::string meant(written);
+  meant[start - 1 - begin] = '.';
+  return HintAt(text, start - 1,
+                "a decimal comma (" + Shown(written) +
+                    "): JSON writes a decimal point, and takes the comma for the one between two "
+                    "entries: write " +
+                    Shown(meant));
+}
+
 // A token where the reader expected another ("unexpected ..."): a comma too many or missing, a
-// colon missing, a key without quotes.
+// colon missing, a key without quotes, a number with a leading zero or a decimal comma.
 std::optional<SyntaxHint> UnexpectedTokenHint(std::string_view text, std::size_t last,
                                               const std::string& what, bool key) {
   const std::size_t start = TokenStart(text, last);
   const std::size_t before = PreviousByte(text, start);
   const char c = text[last];
+  if (Has(what, "unexpected number literal")) {
+    if (std::optional<SyntaxHint> hint = LeadingZeroHint(text, start)) return hint;
+    if (key) {
+      if (std::optional<SyntaxHint> hint = DecimalCommaHint(text, start)) return hint;
+    }
+  }
   if ((c == '}' || c == ']') && before != std::string_view::npos && text[before] == ',') {
     return HintAt(
         text, before,
@@ -520,6 +613,7 @@ TextFindings LintConfigText(std::string_view text) {
   const CountingIterator last(text.data() + text.size(), &taken);
   // Not strict: like the plugin's reader, stop after the first value.
   findings.read = json::sax_parse(first, last, &follower, json::input_format_t::json, false);
+  findings.values = follower.values();
   if (!findings.read) {
     findings.hint = Hint(text, follower);
     return findings;

@@ -33,6 +33,9 @@ struct SyntaxHint {
 
 struct TextFindings {
   bool read = false;  // the JSON reader took one value from the text
+  // The values the reader met (objects and arrays each count as one, and so does each value in
+  // them): what a document of the text holds.
+  std::size_t values = 0;
   // When it did: keys given twice, text after the value. One warning each.
   std::vector<std::string> warnings;
   // When it did not: the mistake in an admin's words, if one of the known mistakes fits.
