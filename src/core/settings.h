@@ -43,7 +43,8 @@ inline constexpr Setting<std::int32_t> kMaxDroppedEggsNearby{
     "turns the gate off"};
 inline constexpr Setting<float> kCheckForEggsRange{
     "CheckForEggsRange", kDroppedEggs, 0.0f,
-    "search radius around the mating creature; 0 or less turns the gate off"};
+    "search radius around the mating creature, in game units (1 unit = 1 cm: 1500 is 15 m); 0 or "
+    "less turns the gate off"};
 
 // Every setting, in the order the file's checks report them. A group is checked where its first
 // setting stands.
