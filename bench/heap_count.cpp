@@ -13,11 +13,15 @@ namespace {
 // form of delete (sized or not) returns it.
 std::atomic<std::int64_t> live_bytes{0};
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::int64_t> peak_bytes{0};
 
 void* Count(void* block) {
   if (!block) throw std::bad_alloc();
-  live_bytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
-                       std::memory_order_relaxed);
+  const auto size = static_cast<std::int64_t>(malloc_usable_size(block));
+  const std::int64_t live = live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
+  std::int64_t peak = peak_bytes.load(std::memory_order_relaxed);
+  while (live > peak && !peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
   allocations.fetch_add(1, std::memory_order_relaxed);
   return block;
 }
@@ -38,7 +42,12 @@ void* Aligned(std::size_t size, std::align_val_t align) {
 }  // namespace
 
 HeapSnapshot Heap() {
-  return {live_bytes.load(std::memory_order_relaxed), allocations.load(std::memory_order_relaxed)};
+  return {live_bytes.load(std::memory_order_relaxed), allocations.load(std::memory_order_relaxed),
+          peak_bytes.load(std::memory_order_relaxed)};
+}
+
+void ResetHeapPeak() {
+  peak_bytes.store(live_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 }  // namespace tw_bench

@@ -11,9 +11,12 @@ namespace tw_bench {
 struct HeapSnapshot {
   std::int64_t live_bytes;    // usable bytes of the blocks currently held
   std::uint64_t allocations;  // operator new calls so far
+  std::int64_t peak_bytes;    // the most live_bytes has been since the last ResetHeapPeak
 };
 
 HeapSnapshot Heap();
+// Starts a new peak from the bytes held now.
+void ResetHeapPeak();
 
 }  // namespace tw_bench
 
