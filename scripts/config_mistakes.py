@@ -28,8 +28,9 @@ DEFAULT_SIM = ROOT / "build" / "tarnwick-sim"
 INTRO = """# What `check` says to common config mistakes
 
 Each row is one small config.json given to `tarnwick-sim check` (the output below is the
-program's own: the verdict, the plugin's log line for a file it cannot read, the problems, the
-warnings and the notes; the lines on what the server does with a refused file are left out).
+program's own: the verdict, the plugin's log line for a file it cannot read, what a file the
+plugin loads but would refuse on reload stops and what goes on, the problems with what to write,
+the warnings and the notes; the line on a file the plugin cannot read at all is left out).
 The next column takes each IgnoreDinos entry the check offers, puts it alone in `IgnoreDinos`,
 and checks that file again, with and without `--strict`. The last column plays the mistaken
 file with `tarnwick-sim preview`, whose world holds a wild baby of every creature the file names,
@@ -66,7 +67,9 @@ def said(entry):
     if entry["verdict"] == "refused" and entry.get("hint") is not None or (
             entry["verdict"] == "refused" and not entry["problems"]):
         lines.append("the plugin logs: " + (entry.get("reason") or ""))
-    lines += ["problem: " + p for p in entry["problems"]]
+    lines += entry["consequences"]
+    lines += ["problem: " + p + ("; " + a if a else "")
+              for p, a in zip(entry["problems"], entry["advice"])]
     lines += ["warning: " + w for w in entry["warnings"]]
     lines += ["note: " + n for n in entry["notes"]]
     return "<br>".join(code(line) for line in lines)
@@ -143,11 +146,15 @@ def row(sim, case):
             checked = "<br>".join(f"{code(o)}: {r}" for o, r in
                                   zip(offered, recheck(sim, folder, offered)))
             shown = previewed(sim, folder, path, offered, labels_of(sim, folder, offered))
+        elif entry["verdict"] == "refused" and entry["problems"]:
+            checked, shown = "— (the problem says what to write)", "—"
         elif entry["verdict"] == "refused":
             checked, shown = "— (a hint where the mistake is)", "—"
         elif any("IgnoreDinos" in w for w in entry["warnings"]):
             checked, shown = "none offered: nothing to derive it from; the warning says where " \
                              "to find the path", "—"
+        elif not entry["warnings"] and entry["notes"]:
+            checked, shown = "— (the note says what to write)", "—"
         else:
             checked, shown = "— (the warning says what to write)", "—"
     mistake = case["mistake"] + (" (issue)" if case.get("found") == "an admin" else "")
