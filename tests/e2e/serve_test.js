@@ -381,7 +381,9 @@ async function checksTheConfigAtEveryReload() {
     assert.match(out, new RegExp(
       'Config check at tw\\.reload over RCON at \\d+ s:\\n' +
       '  refused by the plugin, 1 problem: .*\\n' +
-      '    problem: IntervalToKill: type must be number, but is string\\n' +
+      '    culling: IntervalToKill cannot be read, so no creature that begins play gets a check.*\\n' +
+      '    mating gate: works as set\\n' +
+      '    problem: IntervalToKill: type must be number, but is string; write a number without quotes\\n' +
       '  the plugin keeps the config it read by tw\\.reload on the console at \\d+ s\\n'), out);
     assert.ok(out.indexOf('[Tarnwick][critical] Failed to reload config!') < out.indexOf('Config check'),
               'the plugin\'s own line comes first');
