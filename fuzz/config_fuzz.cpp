@@ -130,22 +130,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const json validated = tarnwick::config;
   bool loaded = true;
-  std::vector<std::string> problems;
+  tarnwick::ConfigProblems problems;
   try {
-    problems = tarnwick::ReadConfigAtLoad();
+    problems = tarnwick::ReadConfigAtLoad(1);
   } catch (const std::exception&) {
     loaded = false;
   }
   if (loaded) {
     Check(tarnwick::config == expected);
-    Check(problems.empty() == Validates(expected));
+    Check((problems.total == 0) == Validates(expected));
     bool read_failed = false;
     try {
       ReadEverySetting();
     } catch (const std::exception&) {
       read_failed = true;
     }
-    Check(!read_failed || !problems.empty());
+    Check(!read_failed || problems.total > 0);
   } else {
     Check(tarnwick::config == validated);
   }

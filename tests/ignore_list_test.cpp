@@ -208,7 +208,7 @@ TEST_F(IgnoreListReloadTest, EveryWriteOfTheDocumentIsInForceAtTheNextCheck) {
   EXPECT_EQ(Decisions(), "false true true");
 
   WriteConfig(R"({"IgnoreDinos": ["a", 1]})");
-  EXPECT_EQ(tarnwick::ReadConfigAtLoad().size(), 1u) << "kept at load, with its problem";
+  EXPECT_EQ(tarnwick::ReadConfigAtLoad(10).total, 1u) << "kept at load, with its problem";
   const std::string failure = Scanned(u"a");
   EXPECT_NE(failure.find(": IgnoreDinos[1]: type must be string, but is number"), std::string::npos)
       << failure;

@@ -85,7 +85,7 @@ void ReadConfig() {
   ReplaceConfig(std::move(staged));
 }
 
-std::vector<std::string> ReadConfigAtLoad() {
+ConfigProblems ReadConfigAtLoad(std::size_t keep) {
   const std::string path = ConfigFilePath();
   json staged;
   try {
@@ -93,7 +93,7 @@ std::vector<std::string> ReadConfigAtLoad() {
   } catch (const std::exception& error) {
     throw std::runtime_error(std::string(error.what()) + " (file " + path + ")");
   }
-  std::vector<std::string> problems = FindConfigProblems(staged);
+  ConfigProblems problems = FindConfigProblems(staged, keep);
   ReplaceConfig(std::move(staged));
   return problems;
 }

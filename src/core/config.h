@@ -43,9 +43,10 @@ void ReadConfig();
 // The read at load. A file that cannot be opened or is not JSON throws std::runtime_error with
 // the reason followed by the path that was tried, and leaves `config` as it was. A document that
 // parses is kept even when some of its values would be refused: those settings fail where they are
-// read, and "tw.reload" stays available to mend the file. Returns every such problem (see
-// FindConfigProblems); empty when there is none.
-std::vector<std::string> ReadConfigAtLoad();
+// read, and "tw.reload" stays available to mend the file. Returns the first `keep` such problems
+// and how many there are (see FindConfigProblems): a file of millions of wrong entries costs
+// `keep` messages, not one each.
+ConfigProblems ReadConfigAtLoad(std::size_t keep);
 
 // Typed read with default of `key` in `object`, by the JSON library's value() rules: the default
 // for an absent key; SettingReadError for a present value of the wrong type (null included) or an

@@ -36,17 +36,19 @@ constexpr tarnwick::Failure kDoMateRemovalFailed{
     "Unload: removing the DoMate hook failed: ",
     "Unload: removing the DoMate hook failed with an unknown error"};
 
-// The problems for one log line: every one of them, up to a limit that keeps the line readable
-// when, say, a long list holds numbers throughout.
-std::string ListProblems(const std::vector<std::string>& problems) {
-  constexpr std::size_t kShown = 10;
+// The problems named in the log line at load, at most: the line stays readable when, say, a long
+// list holds numbers throughout, and only these are built.
+constexpr std::size_t kProblemsShown = 10;
+
+// The problems for one log line, then how many more there are.
+std::string ListProblems(const tarnwick::ConfigProblems& problems) {
   std::string line;
-  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
-    if (i > 0) line += "; ";
-    line += problems[i];
+  for (const std::string& problem : problems.first) {
+    if (!line.empty()) line += "; ";
+    line += problem;
   }
-  if (problems.size() > kShown) {
-    line += "; and " + std::to_string(problems.size() - kShown) + " more";
+  if (problems.total > problems.first.size()) {
+    line += "; and " + std::to_string(problems.total - problems.first.size()) + " more";
   }
   return line;
 }
@@ -56,8 +58,8 @@ std::string ListProblems(const std::vector<std::string>& problems) {
 void Load() {
   PluginLog::Get();
   tarnwick::CreatePluginLogger();
-  const std::vector<std::string> problems = tarnwick::ReadConfigAtLoad();
-  if (!problems.empty()) {
+  const tarnwick::ConfigProblems problems = tarnwick::ReadConfigAtLoad(kProblemsShown);
+  if (problems.total > 0) {
     tarnwick::LogCritical("Config problems at load (fix the file and run tw.reload): " +
                           ListProblems(problems));
   }
