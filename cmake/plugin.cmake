@@ -55,11 +55,9 @@ endif()
 # that report their teardown in the probe build (TW_TEARDOWN_PROBE) are compiled a second time for
 # it, and each library links one of the two clocks.
 set(TW_PROBED_SOURCES src/core/config.cpp src/core/plugin_log.cpp src/timer/timer.cpp)
-# The plugin's rules that tarnwick-sim uses as they are: the config file's rules, the open of
-# regular files only, the blueprint path and the UTF-16 conversion it shows. Compiled once, for the
-# plugin libraries (as objects) and the simulator (tw_plugin_rules) alike.
-set(TW_SHARED_RULE_SOURCES src/core/config_rules.cpp src/culling/blueprint_path.cpp
-  src/host/regular_file.cpp src/host/utf16.cpp)
+# The plugin's rules that tarnwick-sim uses as they are (TW_SHARED_RULE_SOURCES, in the top
+# CMakeLists.txt) are compiled once, for the plugin libraries (as objects) and the simulator
+# (tw_plugin_rules) alike.
 set(TW_UNPROBED_SOURCES ${TW_PLUGIN_SOURCES} ${TW_HOST_TYPE_SOURCES})
 list(REMOVE_ITEM TW_UNPROBED_SOURCES ${TW_PROBED_SOURCES} ${TW_SHARED_RULE_SOURCES})
 

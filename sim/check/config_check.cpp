@@ -313,12 +313,46 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
   more(check.more_notes, check.more_notes == 1 ? "note" : "notes");
 }
 
+CheckReport::CheckReport(bool strict, bool json, std::ostream& out, std::ostream& err)
+    : strict_(strict), json_(json), out_(out), err_(err) {}
+
+void CheckReport::Add(const std::string& name, const ConfigCheck& check) {
+  const bool failed = check.verdict == Verdict::kRefused || (strict_ && !check.warnings.empty());
+  if (json_) {
+    nlohmann::ordered_json entry = {{"file", name}};
+    entry.update(ConfigCheckToJson(check));
+    checked_.push_back(std::move(entry));
+  } else {
+    out_ << name << ":\n";
+    PrintConfigCheck(check, out_, "  ");
+    if (check.verdict != Verdict::kRefused && failed) {
+      out_ << "  --strict: a warning counts as a failure\n";
+    }
+  }
+  if (failed) worst_ = std::max(worst_, 1);
+}
+
+void CheckReport::AddUnreadable(const std::string& name, const std::string& why) {
+  err_ << "tarnwick-sim: " << why << "\n";
+  checked_.push_back({{"file", name}, {"error", why}});
+  worst_ = std::max(worst_, 2);
+}
+
+int CheckReport::Finish() {
+  if (json_) {
+    // A file's text that is not UTF-8 shows as U+FFFD, as everywhere else.
+    out_ << nlohmann::ordered_json{{"files", checked_}, {"exit", worst_}}.dump(
+                2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+         << "\n";
+  }
+  return worst_;
+}
+
 int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
                     std::ostream& out, std::ostream& err, bool json) {
   constexpr const char* kStandardInput = "(standard input)";
-  int worst = 0;
+  CheckReport report(strict, json, out, err);
   bool read_input = false;
-  nlohmann::ordered_json checked = nlohmann::ordered_json::array();
   for (const std::string& file : files) {
     ConfigCheck check;
     std::string name = file;
@@ -352,33 +386,13 @@ int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::ist
                    (file == "-" ? std::string("on standard input") : "file " + file) +
                    ": reading its text took more memory than tarnwick-sim could get";
     }
-    if (!unreadable.empty()) {
-      err << "tarnwick-sim: " << unreadable << "\n";
-      checked.push_back({{"file", name}, {"error", unreadable}});
-      worst = std::max(worst, 2);
-      continue;
-    }
-    const bool failed = check.verdict == Verdict::kRefused || (strict && !check.warnings.empty());
-    if (json) {
-      nlohmann::ordered_json entry = {{"file", name}};
-      entry.update(ConfigCheckToJson(check));
-      checked.push_back(std::move(entry));
+    if (unreadable.empty()) {
+      report.Add(name, check);
     } else {
-      out << name << ":\n";
-      PrintConfigCheck(check, out, "  ");
-      if (check.verdict != Verdict::kRefused && failed) {
-        out << "  --strict: a warning counts as a failure\n";
-      }
+      report.AddUnreadable(name, unreadable);
     }
-    if (failed) worst = std::max(worst, 1);
   }
-  if (json) {
-    // A file's text that is not UTF-8 shows as U+FFFD, as everywhere else.
-    out << nlohmann::ordered_json{{"files", checked}, {"exit", worst}}.dump(
-               2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-        << "\n";
-  }
-  return worst;
+  return report.Finish();
 }
 
 }  // namespace sim::server

@@ -145,6 +145,16 @@ std::string TooDeep(std::string_view text, std::size_t max_depth) {
 
 constexpr int kNumberOverflow = 406;
 
+std::string CannotRead(const fs::path& path, std::string_view what) {
+  return "cannot read the " + std::string(what) + " " + path.string() + ": ";
+}
+
+InputError TooLarge(const fs::path& path, std::string_view what, const std::string& size,
+                    std::uint64_t max_bytes) {
+  return InputError(CannotRead(path, what) + "it is " + size + ", more than the " +
+                    Sizes(max_bytes) + " tarnwick-sim reads from a " + std::string(what));
+}
+
 }  // namespace
 
 std::string NestingLimit() {
@@ -152,8 +162,13 @@ std::string NestingLimit() {
          " levels deep";
 }
 
+void RequireInputSize(const fs::path& path, std::string_view what, std::uint64_t size,
+                      std::uint64_t max_bytes) {
+  if (size > max_bytes) throw TooLarge(path, what, Sizes(size), max_bytes);
+}
+
 std::string ReadInputFile(const fs::path& path, std::string_view what, std::uint64_t max_bytes) {
-  const std::string cannot = "cannot read the " + std::string(what) + " " + path.string() + ": ";
+  const std::string cannot = CannotRead(path, what);
   OpenedFile file =
       tarnwick::platform::OpenRegularFile(path, tarnwick::platform::FileMode::kBinary);
   switch (file.outcome) {
@@ -167,11 +182,7 @@ std::string ReadInputFile(const fs::path& path, std::string_view what, std::uint
       throw InputError(cannot + "it cannot be opened" +
                        (file.error ? " (" + file.error.message() + ")" : std::string()));
   }
-  const auto too_large = [&](const std::string& size) {
-    return InputError(cannot + "it is " + size + ", more than the " + Sizes(max_bytes) +
-                      " tarnwick-sim reads from a " + std::string(what));
-  };
-  if (file.size > max_bytes) throw too_large(Sizes(file.size));
+  RequireInputSize(path, what, file.size, max_bytes);
   std::string text;
   text.reserve(static_cast<std::size_t>(file.size));
   std::vector<char> buffer(64 * 1024);
@@ -183,7 +194,7 @@ std::string ReadInputFile(const fs::path& path, std::string_view what, std::uint
     text.append(buffer.data(), static_cast<std::size_t>(file.stream->gcount()));
   }
   if (file.stream->bad()) throw InputError(cannot + "reading it failed");
-  if (text.size() > max_bytes) throw too_large("over " + Sizes(max_bytes));
+  if (text.size() > max_bytes) throw TooLarge(path, what, "over " + Sizes(max_bytes), max_bytes);
   return text;
 }
 
