@@ -139,3 +139,6 @@ package-windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+
+# `make check-page`: dist/tarnwick-check.html, the check in a browser page.
+include sim/web/web.mk

@@ -5,10 +5,10 @@ The layers point one way: src/host <- src/core <- src/timer <- src/culling, src/
 src/plugin (the composition root), and sim/ over all of src/ but the root. Inside sim/ they point
 one way too: the simulated platform, game and the shared text room at the bottom, the simulated
 host over them, then tarnwick-sim's rooms: session, rcon and check <- report <- scenario <- server
-(the commands). Allowed: an include of the file's own layer or of a layer below it. Refused:
-anything in src/ including sim/; an include of a higher layer; peers (the same rank) including
-each other; anything but plugin itself including plugin. A folder of src/ or sim/ missing from
-LAYERS is an error too, so that a new one is placed before it is used.
+(the commands) <- web (the check in a browser page). Allowed: an include of the file's own layer
+or of a layer below it. Refused: anything in src/ including sim/; an include of a higher layer;
+peers (the same rank) including each other; anything but plugin itself including plugin. A folder
+of src/ or sim/ missing from LAYERS is an error too, so that a new one is placed before it is used.
 
 Only includes written from the root ("src/..." or "sim/...") are read: that is how every file
 here names another.
@@ -46,6 +46,8 @@ LAYERS = {
     "sim/report": 8,
     "sim/scenario": 9,
     "sim/server": 10,
+    # The check in a browser page: the check and the classes command, compiled for the page.
+    "sim/web": 11,
 }
 # Nothing outside the composition root includes it, not even sim/.
 ROOT_LAYER = "src/plugin"

@@ -2,8 +2,9 @@
 """Writes dist/tarnwick-check.html: the check in a browser page, one self-contained file.
 
 The page is sim/web/check_page.html with its style (check_page.css) and one script: the
-WebAssembly module of the check (Emscripten's build of sim/web, base64), Emscripten's loader of
-it, and the page's own script (check_page.js), which shows what the module answers. The content
+WebAssembly module of the check (Emscripten's build of sim/web, gzip-compressed and in base64: a
+third of the bytes for the browser to read before the script runs), Emscripten's loader of it,
+and the page's own script (check_page.js), which shows what the module answers. The content
 security policy lets nothing be requested and nothing run but that one script, by its hash, and
 the module it compiles. The same inputs give the same bytes.
 
@@ -13,6 +14,7 @@ Usage: make_check_page.py --module BUILD/tarnwick-check.js --out PAGE.html --ver
 
 import argparse
 import base64
+import gzip
 import hashlib
 import os
 import pathlib
@@ -25,8 +27,10 @@ PARTS = ROOT / "sim" / "web"
 def script_of(module_js, wasm):
     loader = module_js.read_text(encoding="utf-8")
     page = (PARTS / "check_page.js").read_text(encoding="utf-8")
-    encoded = base64.b64encode(wasm.read_bytes()).decode("ascii")
-    script = f"const TW_MODULE_BASE64 = '{encoded}';\n{loader}\n{page}"
+    # mtime 0: the same bytes from every build.
+    packed = gzip.compress(wasm.read_bytes(), compresslevel=9, mtime=0)
+    encoded = base64.b64encode(packed).decode("ascii")
+    script = f"const TW_MODULE_GZIP_BASE64 = '{encoded}';\n{loader}\n{page}"
     # The HTML parser ends a script at the first "</script", whatever the script means by it.
     if "</script" in script.lower():
         sys.exit("make_check_page.py: the script holds </script, which would end it early")

@@ -2,7 +2,7 @@
 // the words of a search) to the compiled check and shows its answers. Every verdict, line and
 // entry comes from the module (sim/web/check_page.cpp), which answers with the text
 // `tarnwick-sim check --json` and `classes --json` print; nothing here judges a config.
-// TW_MODULE_BASE64 and TarnwickCheck come before this script (scripts/make_check_page.py).
+// TW_MODULE_GZIP_BASE64 and TarnwickCheck come before this script (scripts/make_check_page.py).
 'use strict';
 
 (function () {
@@ -11,11 +11,13 @@
   let module = null;
   const listAllButton = $('list-all');  // taken out of the page and put back by search
 
-  function decodeBase64(text) {
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    return bytes;
+  // The module's bytes, from the compressed copy the page holds (no request made).
+  async function moduleBytes() {
+    const raw = atob(TW_MODULE_GZIP_BASE64);
+    const packed = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) packed[i] = raw.charCodeAt(i);
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
   // Copies each byte array into the module's memory for the length of `use`, which gets a
@@ -131,9 +133,7 @@
     }
     $('results').replaceChildren(...articles);
     $('results').dataset.generation = String(++generation);
-    if (!performance.getEntriesByName('tw-first-answer').length) {
-      performance.mark('tw-first-answer');
-    }
+    markFirst('tw-first-answer');
   }
 
   const unreadable = (name, why) => {
@@ -158,7 +158,13 @@
     }));
   }
 
+  // The moments of the first action and of its answer, for the page's benchmark.
+  const markFirst = (name) => {
+    if (!performance.getEntriesByName(name).length) performance.mark(name);
+  };
+
   async function checkFiles(files) {
+    markFirst('tw-first-asked');
     const checks = [];
     for (const file of files) checks.push(await checkFile(file));
     show(checks);
@@ -169,6 +175,7 @@
   function checkPasted(asked) {
     const text = $('paste').value;
     if (!text && !asked) return;
+    markFirst('tw-first-asked');
     show([withBytes([encoder.encode(text)], (t, size) => ({
       json: answer(module._tw_check_text(t, size, 1)),
       text: answer(module._tw_check_text(t, size, 0)),
@@ -260,7 +267,7 @@
     setTimeout(() => search(false), 0);
   }
 
-  TarnwickCheck({ wasmBinary: decodeBase64(TW_MODULE_BASE64) }).then((instance) => {
+  moduleBytes().then((bytes) => TarnwickCheck({ wasmBinary: bytes })).then((instance) => {
     module = instance;
     start();
   }, (error) => {

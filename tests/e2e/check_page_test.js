@@ -155,9 +155,7 @@ async function waitForAnswer(page, before) {
 // The page's result for one file against the program's output for it: the entry of the JSON
 // document, the text, and the whole document and exit status where the program checked the file
 // alone.
-function compare(name, shown, expected) {
-  assert.strictEqual(shown.length, 1, `${name}: one result`);
-  const [r] = shown;
+function compare(name, r, expected) {
   const doc = JSON.parse(r.json);
   assert.strictEqual(doc.files.length, 1, `${name}: one file in the document`);
   assert.strictEqual(JSON.stringify(doc.files[0]), JSON.stringify(expected.entry),
@@ -184,16 +182,26 @@ function compare(name, shown, expected) {
   }
 }
 
-// Drops each file on the page and compares it with `expected`; returns the number compared.
+// Drops the files on the page, a batch at a time (the page checks each file of a drop on its
+// own), and compares each result with `expected`; returns the number compared.
 async function checkDrops(page, cases, expected, failures) {
-  for (let i = 0; i < cases.length; ++i) {
-    try {
-      const before = await generation(page);
-      await page.setInputFiles('#file', cases[i].file);
-      compare(cases[i].name, await waitForAnswer(page, before), expected[i]);
-    } catch (error) {
-      failures.push(`drop ${error.message}`);
+  const batch = 40;
+  for (let start = 0; start < cases.length; start += batch) {
+    const some = cases.slice(start, start + batch);
+    const before = await generation(page);
+    await page.setInputFiles('#file', some.map((c) => c.file));
+    const shown = await waitForAnswer(page, before);
+    if (shown.length !== some.length) {
+      failures.push(`drop of ${some.length} files from ${some[0].name}: ${shown.length} results`);
+      continue;
     }
+    some.forEach((c, i) => {
+      try {
+        compare(c.name, shown[i], expected[start + i]);
+      } catch (error) {
+        failures.push(`drop ${error.message}`);
+      }
+    });
   }
   return cases.length;
 }
@@ -210,7 +218,8 @@ async function checkPastes(page, sim, texts, failures) {
   const expected = await pool(held, SPAWNS, (c) => native(sim, c));
   held.forEach((c, i) => {
     try {
-      compare(c.name, c.shown, expected[i]);
+      assert.strictEqual(c.shown.length, 1, `${c.name}: one result`);
+      compare(c.name, c.shown[0], expected[i]);
     } catch (error) {
       failures.push(`paste ${error.message}`);
     }
@@ -232,7 +241,9 @@ async function checkOversized(page, sim, scratch) {
     document.getElementById('drop').dispatchEvent(new DragEvent('drop',
       { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, [path.basename(file), MAX_INPUT_BYTES + 1]);
-  compare('oversized', await waitForAnswer(page, before), expected);
+  const shown = await waitForAnswer(page, before);
+  assert.strictEqual(shown.length, 1, 'one result');
+  compare('oversized', shown[0], expected);
 }
 
 // The catalog search against `classes --json WORDS`, and the list of all on request.
@@ -385,9 +396,10 @@ async function test(sim, pageFile, out) {
   return failures.length ? 1 : 0;
 }
 
-// The page's size; the time from the start of navigation to the check being ready, and to the
-// answer to a config dropped as soon as it is (examples/config.json, whose IgnoreDinos entry the
-// catalog judges).
+// The page's size, and its times from the start of navigation: to the check being ready, and to
+// the answer to a config dropped the moment it is ready (the check's own time, from the drop to
+// the answer shown, added to the time to ready). examples/config.json is dropped: its IgnoreDinos
+// entry is judged by the catalog, which is read at that first check.
 async function measure(file, times) {
   const browser = await launch();
   try {
@@ -398,18 +410,22 @@ async function measure(file, times) {
       await page.setInputFiles('#file', path.join(SOURCE, 'examples', 'config.json'));
       await waitForAnswer(page, before);
       assert.deepStrictEqual(problems, []);
-      runs.push(await page.evaluate(() => ['tw-ready', 'tw-first-answer'].map((name) =>
-        performance.getEntriesByName(name)[0].startTime)));
+      const [ready, asked, answered] = await page.evaluate(() =>
+        ['tw-ready', 'tw-first-asked', 'tw-first-answer'].map((name) =>
+          performance.getEntriesByName(name)[0].startTime));
+      runs.push({ ready, check: answered - asked, first: ready + answered - asked });
       await close();
     }
-    const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
-    const ms = (values) => values.map((v) => v.toFixed(0)).join(', ');
-    const ready = runs.map((r) => r[0]);
-    const answered = runs.map((r) => r[1]);
+    const show = (key) => {
+      const values = runs.map((r) => r[key]);
+      const sorted = values.slice().sort((a, b) => a - b);
+      return `${values.map((v) => v.toFixed(0)).join(', ')} ms (median ` +
+        `${sorted[sorted.length >> 1].toFixed(0)}, slowest ${sorted[sorted.length - 1].toFixed(0)})`;
+    };
     console.log(`${file}: ${fs.statSync(file).size} bytes`);
-    console.log(`ready after ${ms(ready)} ms (median ${median(ready).toFixed(0)})`);
-    console.log(`first answer after ${ms(answered)} ms (median ${median(answered).toFixed(0)}; ` +
-      'from the start of navigation, including the drop)');
+    console.log(`ready after ${show('ready')}`);
+    console.log(`the first check, drop to answer: ${show('check')}`);
+    console.log(`first answer after ${show('first')}`);
   } finally {
     await browser.close();
   }
