@@ -7,6 +7,11 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The catalog is compiled in as one string literal of some 70,000 characters. Clang's -Wpedantic,
+# unlike GCC's, warns about a literal longer than the 65,536 the standard asks every compiler to
+# take; clang itself takes any length.
+target_compile_options(tw_warnings INTERFACE -Wno-overlength-strings)
+
 # Debian's header-only libraries, through a folder that holds only them: the sysroot has its own
 # C and C++ libraries, which /usr/include as a whole would shadow.
 set(TW_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
