@@ -80,6 +80,7 @@ has_target() { make -n "$1" >/dev/null 2>&1; }
 # make test
 stage linux-build make build JOBS="$jobs"
 stage e2e-deps make e2e-deps
+has_target check-page && stage check-page make check-page JOBS="$jobs"
 stage linux-ctest ctest --test-dir build --output-on-failure -j"$jobs"
 if has_target build-windows; then
   stage win-build make build-windows JOBS="$jobs"
