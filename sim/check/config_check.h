@@ -93,8 +93,8 @@ std::string VerdictLine(const ConfigCheck& check);
 void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::string& indent);
 
 // What `check` prints of the files it judges, a file at a time: each file's check as text, and
-// each file it cannot read on `err`; with `json`, one JSON document of them all (config_check_json.h)
-// and the exit status, in place of the text, once Finish is called.
+// each file it cannot read on `err`; with `json`, one JSON document of them all
+// (config_check_json.h) and the exit status, in place of the text, once Finish is called.
 class CheckReport {
  public:
   CheckReport(bool strict, bool json, std::ostream& out, std::ostream& err);
@@ -103,7 +103,7 @@ class CheckReport {
 
   // The check of a file, shown under `name`.
   void Add(const std::string& name, const ConfigCheck& check);
-  // A file that cannot be read, and why ("cannot read the config file x.json: it is a folder; ...").
+  // A file that cannot be read, and why: "cannot read the config file x.json: it is ...".
   void AddUnreadable(const std::string& name, const std::string& why);
   // Writes the JSON document (with `json`); returns the worst exit status of the files: 0
   // accepted (warnings allowed unless `strict`), 1 refused (or a warning under `strict`), 2 a file

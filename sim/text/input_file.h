@@ -33,8 +33,8 @@ std::string ReadInputFile(const std::filesystem::path& path, std::string_view wh
 
 // Throws the InputError ReadInputFile gives for the file at `path` when its `size` is over
 // `max_bytes`. The check in a browser asks it of a dropped file before reading a byte of it.
-void RequireInputSize(const std::filesystem::path& path, std::string_view what,
-                      std::uint64_t size, std::uint64_t max_bytes = kMaxInputBytes);
+void RequireInputSize(const std::filesystem::path& path, std::string_view what, std::uint64_t size,
+                      std::uint64_t max_bytes = kMaxInputBytes);
 
 // A JSON text that tarnwick-sim will not take: not JSON, a number out of range, or nested too
 // deep. The message says what and where ("line 1, column 16"); `too_deep` tells the last apart.
