@@ -26,13 +26,9 @@ const assert = require('assert');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { launch, TIMEOUT_MS } = require('./chromium');
 
 const SOURCE = path.join(__dirname, '..', '..');
-const CHROMIUM = process.env.TW_CHROMIUM || '/usr/bin/chromium';
-// The machine has no network: without these Chromium waits on connections it tries to open.
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const TIMEOUT_MS = 30000;
 
 const CASES = [
   { name: 'demo', scenario: 'examples/demo.json' },
@@ -44,27 +40,6 @@ const CHARTS = [
   { id: 'chart-culls', kind: 'bars', series: (s) => s.culls },
   { id: 'chart-matings', kind: 'bars', series: (s) => s.matings },
 ];
-
-function loadPlaywright() {
-  try {
-    return require('playwright-core');
-  } catch (error) {
-    console.error('playwright-core is not installed: run `npm ci --prefix tests/e2e` (make test ' +
-      'does)');
-    process.exit(1);
-  }
-}
-
-async function launch() {
-  if (!fs.existsSync(CHROMIUM)) {
-    console.error(`no Chromium at ${CHROMIUM}: install Debian's chromium (make test does)`);
-    process.exit(1);
-  }
-  // launch() gives the browser a fresh profile folder of its own and removes it on close.
-  return loadPlaywright().chromium.launch({
-    executablePath: CHROMIUM, headless: true, args: FLAGS, timeout: TIMEOUT_MS,
-  });
-}
 
 // Opens `file` in a new page; resolves with the page, what went wrong in it, and the time from
 // the start of navigation to the load event.
