@@ -82,12 +82,24 @@
     return item;
   }
 
+  // How much of one answer the page draws: a file of hundreds of thousands of mistakes would
+  // otherwise take the tab down with it. What is left out is counted, never lost: the whole
+  // answer is a download away.
+  const MAX_LINES = 1000;
+  const MAX_TEXT = 1 << 20;  // characters of the text and the JSON shown in full
+
+  function more(count, what) {
+    return element('p', 'note more', `… and ${count.toLocaleString('en-US')} more ${what}: ` +
+      'the whole answer is below.');
+  }
+
   function list(article, title, className, lines, make) {
     if (!lines.length) return;
     article.append(element('h3', null, title));
     const ul = element('ul', className);
-    for (const line of lines) ul.append(make(line));
+    for (const line of lines.slice(0, MAX_LINES)) ul.append(make(line));
     article.append(ul);
+    if (lines.length > MAX_LINES) article.append(more(lines.length - MAX_LINES, title.toLowerCase()));
   }
 
   // One file's check, from its entry in the JSON document and the text of the same check.
@@ -113,14 +125,26 @@
       list(article, 'Entries to put in IgnoreDinos', 'offered', file.offered,
         (t) => entry('li', t));
     }
-    for (const [summary, className, body] of [
-      ['As tarnwick-sim check prints it', 'as-text', text],
-      ['As tarnwick-sim check --json prints it', 'as-json', json]]) {
-      const details = element('details');
-      details.append(element('summary', null, summary), element('pre', className, body));
-      article.append(details);
-    }
+    article.append(
+      answerText('As tarnwick-sim check prints it', 'as-text', text, 'check.txt'),
+      answerText('As tarnwick-sim check --json prints it', 'as-json', json, 'check.json'));
     return article;
+  }
+
+  // The whole answer, folded away; past MAX_TEXT characters its start, and the rest to save.
+  function answerText(summary, className, body, name) {
+    const details = element('details');
+    details.append(element('summary', null, summary),
+      element('pre', className, body.length > MAX_TEXT ? body.slice(0, MAX_TEXT) : body));
+    if (body.length > MAX_TEXT) {
+      const save = element('a', null, `save all ${body.length.toLocaleString('en-US')} characters`);
+      save.href = URL.createObjectURL(new Blob([body], { type: 'text/plain' }));
+      save.download = name;
+      const cut = element('p', 'note more', 'The text is cut here: ');
+      cut.append(save, '.');
+      details.append(cut);
+    }
+    return details;
   }
 
   let generation = 0;

@@ -6,7 +6,8 @@
 // same file (`check --json NAME` and `check NAME` in the file's folder) or the same text on
 // standard input (`check -`), text for text: the verdict, the problems, the warnings, the notes,
 // the offered IgnoreDinos entries, the whole JSON document and the whole text. A dropped file over
-// the size limit is refused with the program's sentence; the catalog search shows what
+// the size limit is refused with the program's sentence; an answer too long to draw is cut where
+// the page says, each part as printed; the catalog search shows what
 // `classes --json WORDS` finds; a copy button copies its entry. The page makes no request, runs
 // nothing but its own script (content security policy by hash), and logs no error; at 600 and
 // 1400 px every text is 11 px or more and nothing needs sideways scrolling. Screenshots go to
@@ -246,6 +247,34 @@ async function checkOversized(page, sim, scratch) {
   compare('oversized', shown[0], expected);
 }
 
+// An answer too long to draw whole (12,000 wrong entries, a warning each): the first 1,000 lines
+// of a list and the first 2^20 characters of the text and of the JSON are shown, each as the
+// program prints it, with what is left out counted.
+async function checkLongAnswer(page, sim, scratch) {
+  const file = path.join(scratch, 'long.json');
+  fs.writeFileSync(file, JSON.stringify({ IgnoreDinos: Array(12000).fill('Rex_Character_BP_C') }));
+  const expected = await native(sim, { file });
+  const warnings = expected.entry.warnings;
+  const before = await generation(page);
+  await page.setInputFiles('#file', file);
+  await waitForAnswer(page, before);
+  const shown = await page.evaluate(() => ({
+    warnings: Array.from(document.querySelectorAll('#results .warnings li'), (li) => li.textContent),
+    more: Array.from(document.querySelectorAll('#results .more'), (p) => p.textContent),
+    json: document.querySelector('#results .as-json').textContent,
+    text: document.querySelector('#results .as-text').textContent,
+  }));
+  const cut = 1 << 20;
+  assert.ok(warnings.length > 1000 && expected.json.length > cut, 'a long answer');
+  assert.deepStrictEqual(shown.warnings, warnings.slice(0, 1000), 'the first 1,000 warnings');
+  assert.strictEqual(shown.more[0], `… and ${(warnings.length - 1000).toLocaleString('en-US')} ` +
+    'more warnings: the whole answer is below.');
+  assert.strictEqual(shown.json, expected.json.slice(0, cut), 'the start of the JSON');
+  assert.strictEqual(shown.text, expected.text.slice(0, cut), 'the start of the text');
+  assert.ok(shown.more.includes('The text is cut here: save all ' +
+    `${expected.json.length.toLocaleString('en-US')} characters.`), shown.more.join(' | '));
+}
+
 // The catalog search against `classes --json WORDS`, and the list of all on request.
 async function checkSearches(page, sim) {
   const shownCreatures = () => page.evaluate(() => Array.from(
@@ -367,6 +396,7 @@ async function test(sim, pageFile, out) {
       `${mistakes.length} mistakes) and ${pasted} pasted mistakes with tarnwick-sim check: ` +
       `${compared - failures.length} equal`);
     for (const [name, step] of [['oversized', () => checkOversized(page, sim, scratch)],
+      ['long answer', () => checkLongAnswer(page, sim, scratch)],
       ['search', () => checkSearches(page, sim)]]) {
       try {
         await step();
