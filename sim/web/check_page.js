@@ -82,24 +82,20 @@
     return item;
   }
 
-  // How much of one answer the page draws: a file of hundreds of thousands of mistakes would
-  // otherwise take the tab down with it. What is left out is counted, never lost: the whole
-  // answer is a download away.
-  const MAX_LINES = 1000;
-  const MAX_TEXT = 1 << 20;  // characters of the text and the JSON shown in full
-
-  function more(count, what) {
-    return element('p', 'note more', `… and ${count.toLocaleString('en-US')} more ${what}: ` +
-      'the whole answer is below.');
-  }
-
-  function list(article, title, className, lines, make) {
-    if (!lines.length) return;
+  // A list of the check's lines under its title, and how many the check left out, in its words.
+  function list(article, title, className, lines, make, more = 0, what = '') {
+    if (!lines.length && !more) return;
     article.append(element('h3', null, title));
     const ul = element('ul', className);
-    for (const line of lines.slice(0, MAX_LINES)) ul.append(make(line));
+    lines.forEach((line, i) => ul.append(make(line, i)));
     article.append(ul);
-    if (lines.length > MAX_LINES) article.append(more(lines.length - MAX_LINES, title.toLowerCase()));
+    if (more) {
+      const left = element('p', 'note more', `and ${more} more ${what}${more === 1 ? '' : 's'}, ` +
+        'not listed');
+      left.dataset.list = className;
+      left.dataset.count = String(more);
+      article.append(left);
+    }
   }
 
   // One file's check, from its entry in the JSON document and the text of the same check.
@@ -119,32 +115,29 @@
         article.append(logs);
       }
       const line = (t) => element('li', 'text', t);
-      list(article, 'Problems', 'problems', file.problems, line);
-      list(article, 'Warnings', 'warnings', file.warnings, line);
-      list(article, 'Notes', 'notes', file.notes, line);
+      // A problem, and beside it what to write instead where the check says.
+      const problem = (t, i) => {
+        const item = element('li');
+        item.append(element('span', 'text problem', t));
+        if (file.advice[i]) item.append('; ', element('span', 'text advice', file.advice[i]));
+        return item;
+      };
+      list(article, 'What the server does with it', 'consequences', file.consequences, line);
+      list(article, 'Problems', 'problems', file.problems, problem, file.more_problems,
+        'problem');
+      list(article, 'Warnings', 'warnings', file.warnings, line, file.more_warnings, 'warning');
+      list(article, 'Notes', 'notes', file.notes, line, file.more_notes, 'note');
       list(article, 'Entries to put in IgnoreDinos', 'offered', file.offered,
         (t) => entry('li', t));
     }
-    article.append(
-      answerText('As tarnwick-sim check prints it', 'as-text', text, 'check.txt'),
-      answerText('As tarnwick-sim check --json prints it', 'as-json', json, 'check.json'));
-    return article;
-  }
-
-  // The whole answer, folded away; past MAX_TEXT characters its start, and the rest to save.
-  function answerText(summary, className, body, name) {
-    const details = element('details');
-    details.append(element('summary', null, summary),
-      element('pre', className, body.length > MAX_TEXT ? body.slice(0, MAX_TEXT) : body));
-    if (body.length > MAX_TEXT) {
-      const save = element('a', null, `save all ${body.length.toLocaleString('en-US')} characters`);
-      save.href = URL.createObjectURL(new Blob([body], { type: 'text/plain' }));
-      save.download = name;
-      const cut = element('p', 'note more', 'The text is cut here: ');
-      cut.append(save, '.');
-      details.append(cut);
+    for (const [summary, className, body] of [
+      ['As tarnwick-sim check prints it', 'as-text', text],
+      ['As tarnwick-sim check --json prints it', 'as-json', json]]) {
+      const details = element('details');
+      details.append(element('summary', null, summary), element('pre', className, body));
+      article.append(details);
     }
-    return details;
+    return article;
   }
 
   let generation = 0;

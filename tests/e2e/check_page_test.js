@@ -4,15 +4,16 @@
 // and every case of tests/data/config_mistakes.json is dropped on the page (its bytes, under its
 // name), and each text case is pasted too; the page must show what the program prints for the
 // same file (`check --json NAME` and `check NAME` in the file's folder) or the same text on
-// standard input (`check -`), text for text: the verdict, the problems, the warnings, the notes,
-// the offered IgnoreDinos entries, the whole JSON document and the whole text. A dropped file over
-// the size limit is refused with the program's sentence; an answer too long to draw is cut where
-// the page says, each part as printed; the catalog search shows what
+// standard input (`check -`), text for text: the verdict, what the server does with a refused
+// file, the problems and the advice beside them, the warnings, the notes, how many of each the
+// check leaves out, the offered IgnoreDinos entries, the whole JSON document and the whole text.
+// A dropped file over the size limit is refused with the program's sentence; a list longer than
+// the check lists shows the lines it lists and how many more; the catalog search shows what
 // `classes --json WORDS` finds; a copy button copies its entry. The page makes no request, runs
 // nothing but its own script (content security policy by hash), and logs no error; at 600 and
-// 1400 px every text is 11 px or more and nothing needs sideways scrolling. Screenshots go to
-// OUT_DIR: check-600.png and check-1400.png (docs/check_page_600.png and docs/check_page_1400.png
-// are copies).
+// 1400 px every text is 11 px or more, nothing needs sideways scrolling, and paths break only
+// after / or . Screenshots go to OUT_DIR: check-600.png and check-1400.png
+// (docs/check_page_600.png and docs/check_page_1400.png are copies).
 //
 //   node check_page_test.js PATH/TO/tarnwick-sim PATH/TO/tarnwick-check.html OUT_DIR
 //   node check_page_test.js --measure PAGE.html [TIMES]   (size, time to ready, first answer)
@@ -134,7 +135,12 @@ function readResults(page) {
       file: a.querySelector('.file').textContent,
       line: a.querySelector('.verdict').textContent,
       reason: a.querySelector('.reason .text')?.textContent ?? null,
-      problems: texts('.problems li'),
+      consequences: texts('.consequences li'),
+      problems: texts('.problems .problem'),
+      advice: Array.from(a.querySelectorAll('.problems li'),
+        (li) => li.querySelector('.advice')?.textContent ?? ''),
+      more: Object.fromEntries(Array.from(a.querySelectorAll('.more'),
+        (p) => [p.dataset.list, Number(p.dataset.count)])),
       warnings: texts('.warnings li'),
       notes: texts('.notes li'),
       offered: texts('.offered code'),
@@ -178,8 +184,11 @@ function compare(name, r, expected) {
   assert.strictEqual(r.line, file.verdict_line, `${name}: verdict line`);
   const logged = file.verdict === 'refused' && !file.problems.length ? file.reason : null;
   assert.strictEqual(r.reason, logged, `${name}: what the plugin logs`);
-  for (const key of ['problems', 'warnings', 'notes', 'offered']) {
+  for (const key of ['consequences', 'problems', 'advice', 'warnings', 'notes', 'offered']) {
     assert.deepStrictEqual(r[key], file[key], `${name}: ${key}`);
+  }
+  for (const key of ['problems', 'warnings', 'notes']) {
+    assert.strictEqual(r.more[key] ?? 0, file[`more_${key}`], `${name}: how many more ${key}`);
   }
 }
 
@@ -247,32 +256,18 @@ async function checkOversized(page, sim, scratch) {
   compare('oversized', shown[0], expected);
 }
 
-// An answer too long to draw whole (12,000 wrong entries, a warning each): the first 1,000 lines
-// of a list and the first 2^20 characters of the text and of the JSON are shown, each as the
-// program prints it, with what is left out counted.
-async function checkLongAnswer(page, sim, scratch) {
+// A list longer than the check lists (12,000 wrong entries, a warning each): the lines it lists
+// and how many more, as the program says.
+async function checkLongList(page, sim, scratch) {
   const file = path.join(scratch, 'long.json');
   fs.writeFileSync(file, JSON.stringify({ IgnoreDinos: Array(12000).fill('Rex_Character_BP_C') }));
   const expected = await native(sim, { file });
-  const warnings = expected.entry.warnings;
+  assert.ok(expected.entry.more_warnings > 0, 'the program leaves warnings out');
   const before = await generation(page);
   await page.setInputFiles('#file', file);
-  await waitForAnswer(page, before);
-  const shown = await page.evaluate(() => ({
-    warnings: Array.from(document.querySelectorAll('#results .warnings li'), (li) => li.textContent),
-    more: Array.from(document.querySelectorAll('#results .more'), (p) => p.textContent),
-    json: document.querySelector('#results .as-json').textContent,
-    text: document.querySelector('#results .as-text').textContent,
-  }));
-  const cut = 1 << 20;
-  assert.ok(warnings.length > 1000 && expected.json.length > cut, 'a long answer');
-  assert.deepStrictEqual(shown.warnings, warnings.slice(0, 1000), 'the first 1,000 warnings');
-  assert.strictEqual(shown.more[0], `… and ${(warnings.length - 1000).toLocaleString('en-US')} ` +
-    'more warnings: the whole answer is below.');
-  assert.strictEqual(shown.json, expected.json.slice(0, cut), 'the start of the JSON');
-  assert.strictEqual(shown.text, expected.text.slice(0, cut), 'the start of the text');
-  assert.ok(shown.more.includes('The text is cut here: save all ' +
-    `${expected.json.length.toLocaleString('en-US')} characters.`), shown.more.join(' | '));
+  const shown = await waitForAnswer(page, before);
+  assert.strictEqual(shown.length, 1, 'one result');
+  compare('long list', shown[0], expected);
 }
 
 // The catalog search against `classes --json WORDS`, and the list of all on request.
@@ -396,7 +391,7 @@ async function test(sim, pageFile, out) {
       `${mistakes.length} mistakes) and ${pasted} pasted mistakes with tarnwick-sim check: ` +
       `${compared - failures.length} equal`);
     for (const [name, step] of [['oversized', () => checkOversized(page, sim, scratch)],
-      ['long answer', () => checkLongAnswer(page, sim, scratch)],
+      ['long list', () => checkLongList(page, sim, scratch)],
       ['search', () => checkSearches(page, sim)]]) {
       try {
         await step();
