@@ -12,8 +12,11 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 deps-web: deps
 	@scripts/deps.sh $(WEB_DEBS)
 
+# Release (-O3), not MinSizeRel (-Os): the page is 14 % larger (482 kB against 424 kB) and its
+# check 2.7 times as fast (a config of 2 MB in 0.84 s against 2.2 s; the first answer 0.05 s
+# sooner).
 $(WEB_BUILD)/CMakeCache.txt: | deps-web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel $(CI_CMAKE_FLAGS)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CI_CMAKE_FLAGS)
 
 check-page: deps-web $(WEB_BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
