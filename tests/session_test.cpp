@@ -215,18 +215,20 @@ TEST(SimSession, TeardownResetsHostAndGameWhenTheCallerThrew) {
   EXPECT_FALSE(std::filesystem::exists(root));
 }
 
-// The reload hook sees each "tw.reload" the host ran, on either channel, once the plugin has
-// replied, and nothing else: not another command, not one the host refused to a player who is
-// not an admin. The plugin's replies are the same as without it.
+// The reload hook sees each "tw.reload" the host ran, on either channel (with the request's id
+// over RCON), once the plugin has replied, and nothing else: not another command, not one the host
+// refused to a player who is not an admin. The plugin's replies are the same as without it.
 TEST(SimSession, OnReloadSeesEveryReloadThatRanAfterItsReply) {
   Session session(std::nullopt, kStartTime);
   session.folder().WriteConfig("{}");
   std::string error;
   ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;
   std::vector<std::string> seen;
-  session.OnReload([&seen](std::string_view channel) {
+  session.OnReload([&seen](const Session::Reload& reload) {
     const bool replied = !TheGame().chat().empty() || !TheGame().rcon_replies().empty();
-    seen.push_back(std::string(channel) + (replied ? " after the reply" : " before the reply"));
+    seen.push_back(reload.channel +
+                   (reload.request_id ? " " + std::to_string(*reload.request_id) : "") +
+                   (replied ? " after the reply" : " before the reply"));
     TheGame().TakeChat();
     TheGame().TakeRconReplies();
   });
@@ -239,7 +241,7 @@ TEST(SimSession, OnReloadSeesEveryReloadThatRanAfterItsReply) {
   EXPECT_EQ(commands.Rcon(rcon, 5, "TW.Reload now"), sim::Dispatch::kRan);
   EXPECT_EQ(commands.Console(player, "tw.reload"), sim::Dispatch::kRefused);
   EXPECT_EQ(commands.Console(admin, "tw.reloaded"), sim::Dispatch::kUnknown);
-  EXPECT_THAT(seen, ElementsAre("console after the reply", "rcon after the reply"));
+  EXPECT_THAT(seen, ElementsAre("console after the reply", "rcon 5 after the reply"));
 
   session.OnReload(nullptr);
   EXPECT_EQ(commands.Console(admin, "tw.reload"), sim::Dispatch::kRan);

@@ -113,8 +113,10 @@ Dispatch Commands::Console(AShooterPlayerController* player, std::string_view li
   // A copy, so that a handler that unregisters commands cannot pull its own callable away.
   const ArkApi::ConsoleCommandHandler handler = it->handler;
   const std::string name = it->key;
+  const Call call{"console", name, std::nullopt};
+  if (before_call_) before_call_(call);
   handler(reinterpret_cast<APlayerController*>(player), &text, false);
-  if (ran_observer_) ran_observer_("console", name);
+  if (after_call_) after_call_(call);
   return Dispatch::kRan;
 }
 
@@ -131,8 +133,10 @@ Dispatch Commands::Rcon(RCONClientConnection* connection, std::int32_t request_i
   packet.Length = static_cast<std::int32_t>(line.size() + 10);
   const ArkApi::RconCommandHandler handler = it->handler;
   const std::string name = it->key;
+  const Call call{"rcon", name, request_id};
+  if (before_call_) before_call_(call);
   handler(connection, &packet, Game::Get().world());
-  if (ran_observer_) ran_observer_("rcon", name);
+  if (after_call_) after_call_(call);
   return Dispatch::kRan;
 }
 
@@ -153,7 +157,8 @@ void Commands::Clear() {
   timers_.clear();
   refuse_registrations_ = false;
   refusals_.clear();
-  ran_observer_ = nullptr;
+  before_call_ = nullptr;
+  after_call_ = nullptr;
 }
 
 void Commands::Abandon() {

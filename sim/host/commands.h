@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,21 @@ class ARK_API Commands : public ArkApi::ICommands {
   // One host timer period: every timer callback runs once, in registration order.
   void Tick();
 
-  // Called after each console or RCON command whose handler ran, with "console" or "rcon" and the
-  // name the command was registered under. The simulator's own aids hang here (the config check
-  // after "tw.reload"); the handler, its caller and its replies are the same with or without one.
-  using RanObserver = std::function<void(std::string_view channel, std::string_view name)>;
-  void set_ran_observer(RanObserver observer) { ran_observer_ = std::move(observer); }
+  // One console or RCON command whose handler runs.
+  struct Call {
+    std::string_view channel;                // "console" or "rcon"
+    std::string_view name;                   // the name the command was registered under
+    std::optional<std::int32_t> request_id;  // RCON: the id of the request; none on the console
+  };
+  // `before` is called just before a command's handler runs, `after` once it returned (its
+  // replies sent); either may be null. The simulator's own aids hang here (the copy of
+  // config.json the plugin reads at "tw.reload", the config check after it); the handler, its
+  // caller and its replies are the same with or without them.
+  using CallObserver = std::function<void(const Call& call)>;
+  void set_call_observers(CallObserver before, CallObserver after) {
+    before_call_ = std::move(before);
+    after_call_ = std::move(after);
+  }
 
   std::vector<std::string> ConsoleNames() const;
   std::vector<std::string> RconNames() const;
@@ -52,8 +63,8 @@ class ARK_API Commands : public ArkApi::ICommands {
   // Registrations and removals the host refused, one line each.
   const std::vector<std::string>& refusals() const { return refusals_; }
 
-  // Drops everything, the observer too. Entries whose callables live in an unloaded library must be
-  // abandoned instead (Abandon), since destroying them would run that library's code.
+  // Drops everything, the observers too. Entries whose callables live in an unloaded library must
+  // be abandoned instead (Abandon), since destroying them would run that library's code.
   void Clear();
   void Abandon();
 
@@ -75,7 +86,8 @@ class ARK_API Commands : public ArkApi::ICommands {
   std::vector<Entry<ArkApi::TimerCallback>> timers_;
   bool refuse_registrations_ = false;
   std::vector<std::string> refusals_;
-  RanObserver ran_observer_;
+  CallObserver before_call_;
+  CallObserver after_call_;
 };
 
 }  // namespace sim

@@ -69,7 +69,8 @@ class Runner : public ScenarioStage {
         report_(report) {}
 
   void Run() {
-    session_.OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
+    session_.OnReload(
+        [this](const Session::Reload& reload) { reloads_.push_back(reload.channel); });
     // Each check of the plugin resolves its creature's weak reference first: the game's record of
     // it tells the report what the creature was at its check.
     Game::Get().set_record_weak_resolves(true);

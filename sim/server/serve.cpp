@@ -106,7 +106,7 @@ class Server {
 
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
-    session_->OnReload([this](std::string_view channel) { reloads_.emplace_back(channel); });
+    session_->OnReload([this](const Session::Reload& reload) { reloads_.push_back(reload); });
     const bool loaded = session_->Load(library.string(), &error);
     session_->WriteLog(std::cout);  // what the plugin logged while it loaded
     if (loaded) {
@@ -235,12 +235,14 @@ class Server {
   // plugin's reply. The check judges the file by the plugin's own reader and rules, so an
   // accepted file is the one the plugin now holds.
   void CheckAfterReloads(std::int64_t seconds) {
-    for (const std::string& channel : std::exchange(reloads_, {})) {
+    for (const Session::Reload& reload : std::exchange(reloads_, {})) {
       const std::filesystem::path path = session_->folder().config_path();
       const ConfigCheck check = CheckConfigFile(path);
-      const std::string how = std::string(Session::kReloadCommand) +
-                              (channel == "rcon" ? " over RCON" : " on the console") + " at " +
-                              std::to_string(seconds) + " s";
+      const std::string how =
+          std::string(Session::kReloadCommand) +
+          (reload.request_id ? " over RCON (request " + std::to_string(*reload.request_id) + ")"
+                             : " on the console") +
+          " at " + std::to_string(seconds) + " s";
       std::cout << "Config check at " << how << ":\n";
       PrintConfigCheck(check, std::cout, "  ");
       if (check.verdict == ConfigCheck::Verdict::kAccepted) {
@@ -308,7 +310,7 @@ class Server {
   AShooterPlayerController* admin_ = nullptr;
   CullCounts culls_;
   // The channels of the reloads that ran and are not checked yet.
-  std::vector<std::string> reloads_;
+  std::vector<Session::Reload> reloads_;
   std::optional<ConfigInForce> in_force_;  // none: the plugin is not loaded
 };
 

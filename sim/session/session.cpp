@@ -45,14 +45,14 @@ Session::~Session() {
   TeardownStep("resetting the game", [] { Game::Get().Reset(); });
 }
 
-void Session::OnReload(std::function<void(std::string_view channel)> reloaded) {
+void Session::OnReload(std::function<void(const Reload& reload)> reloaded) {
   if (!reloaded) {
-    Host::Get().commands().set_ran_observer(nullptr);
+    Host::Get().commands().set_call_observers(nullptr, nullptr);
     return;
   }
-  Host::Get().commands().set_ran_observer(
-      [reloaded = std::move(reloaded)](std::string_view channel, std::string_view name) {
-        if (name == kReloadCommand) reloaded(channel);
+  Host::Get().commands().set_call_observers(
+      nullptr, [reloaded = std::move(reloaded)](const ::sim::Commands::Call& call) {
+        if (call.name == kReloadCommand) reloaded({std::string(call.channel), call.request_id});
       });
 }
 

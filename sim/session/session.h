@@ -72,10 +72,15 @@ class Session {
 
   // The plugin's reload command.
   static constexpr std::string_view kReloadCommand = "tw.reload";
-  // Calls `reloaded` with "console" or "rcon" each time the host ran kReloadCommand's handler,
-  // once the handler returned (its reply sent); null stops it. The plugin sees nothing of it. The
-  // session's teardown drops it.
-  void OnReload(std::function<void(std::string_view channel)> reloaded);
+  // One run of kReloadCommand's handler.
+  struct Reload {
+    std::string channel;                     // "console" or "rcon"
+    std::optional<std::int32_t> request_id;  // over RCON: the id of the request
+  };
+  // Calls `reloaded` each time the host ran kReloadCommand's handler, once the handler returned
+  // (its reply sent); null stops it. The plugin sees nothing of it. The session's teardown drops
+  // it.
+  void OnReload(std::function<void(const Reload& reload)> reloaded);
 
   // Writes the log lines (the plugin's and the host's) recorded since the last call to `out`, one
   // a line, and forgets them: a session that calls it as it goes holds none of them, however
