@@ -66,6 +66,12 @@ target_link_libraries(world_life_tests PRIVATE tw_server tw_test_support GTest::
   tw_warnings)
 tw_register_gtests(world_life_tests)
 
+# serve's parts in process, with the real plugin: what the plugin read of config.json and the
+# checks of it.
+add_executable(serve_tests ${PROJECT_SOURCE_DIR}/tests/serve_reading_test.cpp)
+target_link_libraries(serve_tests PRIVATE tw_server tw_test_support GTest::gtest_main tw_warnings)
+tw_register_gtests(serve_tests)
+
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)
 # and by stdin. Linux only: node runs here, and it stops the server with POSIX signals.
 if(WIN32)

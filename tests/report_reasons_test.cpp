@@ -3,6 +3,7 @@
 // and the config in force; what the world showed at a mating; and which config the plugin held.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -104,7 +105,7 @@ Report RunWith(const std::vector<Config>& configs, bool loaded = true) {
     ConfigRecord record;
     record.at = at;
     at += 10;
-    record.text = c.text;
+    record.text = std::make_shared<const std::string>(c.text);
     record.check.verdict = c.verdict;
     if (c.reload) record.reload = "console";
     report.configs.push_back(record);

@@ -41,7 +41,7 @@ Report CleanViewsRun() {
   report.unloaded_at = 60;
   ConfigRecord config;
   config.origin = "the scenario's config";
-  config.text = "{}";
+  config.text = std::make_shared<const std::string>("{}");
   config.check.verdict = ConfigCheck::Verdict::kAccepted;
   report.configs.push_back(config);
   return report;

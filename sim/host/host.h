@@ -41,7 +41,10 @@ class ARK_API Host {
   ApiUtils& api_utils() { return api_utils_; }
   std::vector<spdlog::sink_ptr>& sinks() { return sinks_; }
   RecordingSink& recording() { return *recording_; }
+  // The server's current directory, as GetCurrentDir reports it to the plugin.
   const std::string& current_dir() const { return current_dir_; }
+  // The log stays where Reset put it; only what the plugin is told changes.
+  void set_current_dir(std::string dir) { current_dir_ = std::move(dir); }
 
   // Every registration, removal and hook call the host received, in order, one line each
   // ("RegisterConsoleCommand tw.reload", "InstallHook APrimalDinoCharacter.BeginPlay", ...).

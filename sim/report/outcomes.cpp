@@ -105,7 +105,7 @@ std::string ConfigStanding(const Report& report, std::size_t index) {
 HeldSettings ReadHeldSettings(const ConfigRecord& config) {
   nlohmann::json document;
   try {
-    std::istringstream in(config.text.value_or(""));
+    std::istringstream in(config.text ? *config.text : std::string());
     document = tarnwick::ParseConfigStream(in);
   } catch (const std::exception& error) {
     const std::string why = std::string("config.json is not JSON: ") + error.what();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -83,8 +84,10 @@ struct ClassCount {
 // "tw.reload"), with what the plugin and the lint make of it.
 struct ConfigRecord {
   std::int64_t at = 0;
-  std::string origin;               // where the file came from, for people
-  std::optional<std::string> text;  // none: no file
+  std::string origin;  // where the file came from, for people
+  // None: no file. Shared by the records of the same text: a file reloaded a thousand times is
+  // held once.
+  std::shared_ptr<const std::string> text;
   ConfigCheck check;
   // "console" or "rcon" for the check made when a "tw.reload" ran; none otherwise.
   std::optional<std::string> reload;

@@ -18,6 +18,11 @@ ordered_json OrNull(const std::optional<T>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+template <typename T>
+ordered_json OrNull(const std::shared_ptr<const T>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
 // An empty text is written as null.
 ordered_json TextOrNull(const std::string& text) {
   return text.empty() ? ordered_json(nullptr) : ordered_json(text);

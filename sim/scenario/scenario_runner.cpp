@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "sim/check/config_check.h"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
+#include "sim/scenario/reading_check.h"
 #include "sim/scenario/scenario_stage.h"
 #include "sim/session/session.h"
 #include "sim/text/number_text.h"
@@ -69,8 +71,7 @@ class Runner : public ScenarioStage {
         report_(report) {}
 
   void Run() {
-    session_.OnReload(
-        [this](const Session::Reload& reload) { reloads_.push_back(reload.channel); });
+    session_.OnReload([this](Session::Reload reload) { reloads_.push_back(std::move(reload)); });
     // Each check of the plugin resolves its creature's weak reference first: the game's record of
     // it tells the report what the creature was at its check.
     Game::Get().set_record_weak_resolves(true);
@@ -244,25 +245,44 @@ class Runner : public ScenarioStage {
   bool plugin_loaded() const override { return session_.loaded(); }
 
   // Checks config.json as it stands now and records it in the report and the timeline.
-  void RecordConfig(const std::string& origin) override { RecordConfigCheck(origin, std::nullopt); }
+  void RecordConfig(const std::string& origin) override {
+    RecordConfigCheck(origin, std::nullopt, session_.TakeReading());
+  }
 
   // The config check after each "tw.reload" that ran in the event just applied, recorded after
-  // the plugin's reply: what the plugin made of the file at that reload.
+  // the plugin's reply: what the plugin made of the file at that reload, from the very bytes it
+  // read.
   void CheckAfterReloads() {
-    for (const std::string& channel : std::exchange(reloads_, {})) {
+    for (Session::Reload& reload : std::exchange(reloads_, {})) {
       RecordConfigCheck("checked at " + std::string(Session::kReloadCommand) +
-                            (channel == "rcon" ? " over RCON" : " on the console"),
-                        channel);
+                            (reload.channel == "rcon" ? " over RCON" : " on the console"),
+                        reload.channel, std::move(reload.reading));
     }
   }
 
-  void RecordConfigCheck(const std::string& origin, std::optional<std::string> reload) {
+  // A text the same as the one recorded last is held once, and its check made once: a scenario
+  // that reloads a large file a thousand times costs the file once.
+  void RecordConfigCheck(const std::string& origin, std::optional<std::string> reload,
+                         const ConfigReading& reading) {
     ConfigRecord record;
     record.at = now_;
     record.origin = origin;
     record.reload = std::move(reload);
-    record.text = FileText(folder_.config_path());
-    record.check = CheckConfigFile(folder_.config_path(), ClassesKnownTo(scenario_));
+    if (reading.found() == ConfigReading::Found::kFile) {
+      std::optional<std::string> text = FileText(reading.file());
+      if (text && last_text_ && *text == *last_text_) {
+        record.text = last_text_;
+      } else if (text) {
+        record.text = std::make_shared<const std::string>(std::move(*text));
+      }
+    }
+    if (record.text && record.text == last_text_) {
+      record.check = last_check_;
+    } else {
+      record.check = CheckReading(reading, known_classes_);
+      last_text_ = record.text;
+      last_check_ = record.check;
+    }
     report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
                            " (see Config files)");
     report_.configs.push_back(std::move(record));
@@ -327,8 +347,13 @@ class Runner : public ScenarioStage {
   RCONClientConnection* rcon_ = nullptr;
   std::map<std::string, AShooterPlayerController*> players_;
   std::map<std::string, FWeakObjectPtr> items_;
-  // The channels ("console", "rcon") of the reloads that ran and are not recorded yet.
-  std::vector<std::string> reloads_;
+  // The reloads that ran and are not recorded yet.
+  std::vector<Session::Reload> reloads_;
+  // The classes the config lint may take IgnoreDinos corrections from: the scenario's.
+  const std::vector<std::string> known_classes_ = ClassesKnownTo(scenario_);
+  // The text recorded last (none: no file) and its check.
+  std::shared_ptr<const std::string> last_text_;
+  ConfigCheck last_check_;
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "sim/report/cleanup_text.h"
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
+#include "sim/server/reading_checks.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
 #include "sim/session/session.h"
@@ -51,17 +54,6 @@ std::string CommandWord(const std::string& line) {
   std::transform(word.begin(), word.end(), word.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return word;
-}
-
-// The config the plugin holds after reading `path`, as its own reader parses the file; none when
-// the file cannot be parsed (the plugin then keeps what it had, or did not load).
-std::optional<ConfigInForce> InForce(const std::filesystem::path& path, std::string since,
-                                     const ConfigCheck& check) {
-  try {
-    return ConfigInForce{std::move(since), tarnwick::ParseConfigFile(path.string()), check};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
 }
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
@@ -96,27 +88,35 @@ class Server {
       folder.WriteConfig(std::string(kExampleConfig));
       std::cout << "Wrote the example config to " << folder.config_path().string() << "\n";
     }
-    const ConfigCheck config_check = CheckConfigFile(folder.config_path());
-    std::cout << "Config check of config.json:\n";
-    PrintConfigCheck(config_check, std::cout, "  ");
-
     admin_ = Game::Get().AddPlayer("Admin", true);
 
     if (!StartRcon()) return 1;
 
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
-    session_->OnReload([this](const Session::Reload& reload) { reloads_.push_back(reload); });
-    const bool loaded = session_->Load(library.string(), &error);
+    session_->OnReload([this](Session::Reload reload) { Reloaded(std::move(reload)); });
+    ConfigReading reading;
+    const bool loaded = session_->Load(library.string(), &error, &reading);
     session_->WriteLog(std::cout);  // what the plugin logged while it loaded
     if (loaded) {
       std::cout << "Plugin loaded from " << library.string() << "\n";
-      in_force_ = InForce(folder.config_path(), "read at load", config_check);
+      checks_.Submit({"read at load", std::move(reading), true});
+      // Shown here when it takes no more than a second, as it does but for a huge file; else
+      // when it is done, with the server already running.
+      checks_.WaitAll(std::chrono::seconds(1));
+      TakeChecks();
     } else {
-      const std::string blocker = LoadBlocker(config_check);
+      // Why, from the very reading the plugin failed on; the server waits for this one check,
+      // since it has nothing to serve without the plugin.
+      const ReadingChecks::Done done =
+          ReadingChecks::Check({"read at load", std::move(reading), true});
+      PrintChecked(done);
+      const std::string blocker = !done.unopened.empty() ? done.unopened : LoadBlocker(done.check);
       std::cout << "The plugin did not load: "
                 << (blocker.empty() ? "its attach failed (the lines above say why)" : blocker)
                 << "\n  host: " << error
+                << "\n  The plugin read config.json through a copy taken as it loaded, in "
+                << folder.readings_dir().string()
                 << "\n  The server runs on without it; fix config.json and restart.\n";
     }
 
@@ -170,30 +170,30 @@ class Server {
     ConsoleInput console(kStdinFd);
     const auto started = SteadyClock::now();
     auto next_second = started + std::chrono::seconds(1);
-    std::int64_t seconds = 0;
     while (true) {
       if (const char* stop = platform::StopSignalName()) return stop;
       if (rcon_) rcon_->Poll(20);
       for (const std::string& line : console.Poll(rcon_ ? 0 : 20)) {
         const std::string word = CommandWord(line);
         if (word == "quit" || word == "exit") return "quit";
-        RunConsoleLine(line, word, seconds);
+        RunConsoleLine(line, word);
       }
       if (console.closed()) return "end of input";
       TakeGameRecords();
-      CheckAfterReloads(seconds);
+      TakeChecks();
       if (SteadyClock::now() >= next_second) {
         next_second += std::chrono::seconds(1);
-        ++seconds;
-        Frame(seconds);
+        ++seconds_;
+        Frame(seconds_);
       }
     }
   }
 
-  void RunConsoleLine(const std::string& line, const std::string& word, std::int64_t seconds) {
+  void RunConsoleLine(const std::string& line, const std::string& word) {
     if (word.empty()) return;
     if (word == "status") {
-      PrintStatus(std::cout, Status(seconds), life_->Census(), culls_, in_force_);
+      PrintStatus(std::cout, Status(seconds_), life_->Census(), culls_, in_force_,
+                  checks_.outstanding());
       return;
     }
     if (word == "help") {
@@ -205,7 +205,6 @@ class Server {
       std::cout << "Unknown command: " << line << " (help lists the commands)\n";
     }
     TakeGameRecords();
-    CheckAfterReloads(seconds);
   }
 
   void PrintHelp() const {
@@ -231,25 +230,40 @@ class Server {
     }
   }
 
-  // The config check after each "tw.reload" that ran since the last call, printed after the
-  // plugin's reply. The check judges the file by the plugin's own reader and rules, so an
-  // accepted file is the one the plugin now holds.
-  void CheckAfterReloads(std::int64_t seconds) {
-    for (const Session::Reload& reload : std::exchange(reloads_, {})) {
-      const std::filesystem::path path = session_->folder().config_path();
-      const ConfigCheck check = CheckConfigFile(path);
-      const std::string how =
-          std::string(Session::kReloadCommand) +
-          (reload.request_id ? " over RCON (request " + std::to_string(*reload.request_id) + ")"
-                             : " on the console") +
-          " at " + std::to_string(seconds) + " s";
-      std::cout << "Config check at " << how << ":\n";
-      PrintConfigCheck(check, std::cout, "  ");
-      if (check.verdict == ConfigCheck::Verdict::kAccepted) {
-        in_force_ = InForce(path, "read by " + how, check);
-      } else if (in_force_) {
-        std::cout << "  the plugin keeps the config it " << in_force_->since << "\n";
-      }
+  // After each "tw.reload" the host ran (its reply sent): the check of what the plugin read goes
+  // to the checks' thread.
+  void Reloaded(Session::Reload reload) {
+    std::string how =
+        std::string(Session::kReloadCommand) +
+        (reload.request_id ? " over RCON (request " + std::to_string(*reload.request_id) + ")"
+                           : " on the console") +
+        " at " + std::to_string(seconds_) + " s";
+    checks_.Submit({std::move(how), std::move(reload.reading), false});
+  }
+
+  // The config checks done since the last call, each printed after the plugin's reply it follows.
+  void TakeChecks() {
+    for (ReadingChecks::Done& done : checks_.TakeDone()) PrintChecked(done);
+  }
+
+  // A check of what the plugin read, and the config in force that follows from it: at load the
+  // document the plugin read, at a reload the document of a file the plugin accepted; a refused
+  // file leaves the plugin with what it held.
+  void PrintChecked(const ReadingChecks::Done& done) {
+    std::cout << (done.at_load ? "Config check of config.json as the plugin read it at load:\n"
+                               : "Config check at " + done.how + ":\n");
+    if (!done.failed.empty()) {
+      std::cout << "  the check could not be made (" << done.failed
+                << "); status may show an older config than the plugin holds\n";
+      return;
+    }
+    if (!done.unopened.empty()) std::cout << "  " << done.unopened << "\n";
+    PrintConfigCheck(done.check, std::cout, "  ");
+    if (done.document) {
+      in_force_ = ConfigInForce{done.at_load ? done.how : "read by " + done.how, *done.document,
+                                done.check};
+    } else if (!done.at_load && in_force_) {
+      std::cout << "  the plugin keeps the config it " << in_force_->since << "\n";
     }
   }
 
@@ -289,6 +303,14 @@ class Server {
     session_->OnReload(nullptr);
     bridge_.reset();
     rcon_.reset();
+    // The last checks, when they are done within a second; a longer one is left unfinished, so
+    // that a stop is never held up by a large file.
+    if (!checks_.WaitAll(std::chrono::seconds(1))) {
+      checks_.Abandon();
+      abandoned_checks_ = true;
+    }
+    TakeChecks();
+    if (abandoned_checks_) std::cout << "A config check still under way is left unfinished\n";
     const bool unloaded = session_->loaded();
     if (unloaded) {
       session_->Unload();
@@ -309,21 +331,40 @@ class Server {
   std::unique_ptr<WorldLife> life_;
   AShooterPlayerController* admin_ = nullptr;
   CullCounts culls_;
-  // The channels of the reloads that ran and are not checked yet.
-  std::vector<Session::Reload> reloads_;
+  std::int64_t seconds_ = 0;               // the server's uptime
   std::optional<ConfigInForce> in_force_;  // none: the plugin is not loaded
+  // Declared last: destroyed first, waiting for a check under way (which holds none of the
+  // above) unless it was abandoned.
+  ReadingChecks checks_;
+  bool abandoned_checks_ = false;
+
+ public:
+  bool abandoned_checks() const { return abandoned_checks_; }
 };
 
 }  // namespace
 
 int Serve(const ServeOptions& options) {
   platform::CatchStopSignals();
+  int status = 1;
+  bool abandoned = false;
   try {
-    return Server(options).Run();
+    Server server(options);
+    status = server.Run();
+    abandoned = server.abandoned_checks();
   } catch (const std::exception& error) {
     std::cout << "Error: " << error.what() << "\n";
     return 1;
   }
+  if (abandoned) {
+    // A check thread still runs and may use what static destructors would destroy: the process
+    // ends here, once everything the server wrote is out.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 }  // namespace sim::server

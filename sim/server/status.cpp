@@ -40,6 +40,23 @@ std::string SettingText(const json& document, const tarnwick::Setting<T>& settin
   }
 }
 
+// The unit of a setting that has one, after its value: the egg search's radius is in the game's
+// units, centimetres ("1500" reads as 15 m, not 1500 m).
+template <class T>
+std::string UnitText(const json& document, const tarnwick::Setting<T>& setting) {
+  if constexpr (std::is_same_v<T, float>) {
+    if (setting.key == std::string_view(settings::kCheckForEggsRange.key)) {
+      try {
+        const float units = tarnwick::ReadSettingIn(document, setting);
+        return fmt::format(" game units (1 unit = 1 cm: {:g} m)", units / 100.0f);
+      } catch (const std::exception&) {
+        // No value, no unit: the read's failure is shown instead.
+      }
+    }
+  }
+  return "";
+}
+
 // The class's own name: the last part of its path ("Dodo_Character_BP_C").
 std::string ShownClassName(const std::string& class_path) {
   if (class_path.empty()) return "(no class)";
@@ -116,13 +133,18 @@ void PrintIgnoreEntries(std::ostream& out, const json& document,
 }
 
 void PrintConfigInForce(std::ostream& out, const std::optional<ConfigInForce>& config,
-                        const std::vector<ClassCensus>& census) {
+                        const std::vector<ClassCensus>& census, std::size_t checks_running) {
   if (!config) {
     out << "Config in force: none (the plugin is not loaded)\n";
     return;
   }
   const json& document = config->document;
   out << "Config in force (" << config->since << "; " << VerdictLine(config->check) << "):\n";
+  if (checks_running > 0) {
+    out << "  (what the plugin read " << checks_running
+        << (checks_running == 1 ? " time" : " times")
+        << " since is still being checked: it may hold a later config than this)\n";
+  }
   std::vector<std::string_view> groups;  // shown so far
   tarnwick::ForEachSetting([&](const auto& setting) {
     if (setting.group) {
@@ -136,7 +158,7 @@ void PrintConfigInForce(std::ostream& out, const std::optional<ConfigInForce>& c
       }
     }
     out << "  " << tarnwick::SettingName(setting.group, setting.key) << ": "
-        << SettingText(document, setting) << "\n";
+        << SettingText(document, setting) << UnitText(document, setting) << "\n";
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(setting.fallback)>,
                                  tarnwick::StringList>) {
       if (setting.key == std::string_view(settings::kIgnoreDinos.key)) {
@@ -177,10 +199,10 @@ std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, cons
 
 void PrintStatus(std::ostream& out, const std::string& status_line,
                  const std::vector<ClassCensus>& census, const CullCounts& culls,
-                 const std::optional<ConfigInForce>& config) {
+                 const std::optional<ConfigInForce>& config, std::size_t checks_running) {
   out << status_line << "\n";
   PrintClassCensus(out, census, culls, config);
-  PrintConfigInForce(out, config, census);
+  PrintConfigInForce(out, config, census, checks_running);
 }
 
 }  // namespace sim::server

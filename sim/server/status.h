@@ -55,10 +55,11 @@ std::string StatusLine(std::int64_t uptime_seconds, const LifeCounts& life, cons
 // The `status` command: the status line, the creatures of each class now (alive, babies, wild
 // babies, culled since the start) with the blueprint path the plugin builds for the class and
 // whether IgnoreDinos in force lists it, then each setting as the plugin reads it from the config
-// in force (none: the plugin is not loaded).
+// in force (none: the plugin is not loaded). `checks_running` readings of the plugin are still
+// being checked: the plugin may already hold a later config than `config`.
 void PrintStatus(std::ostream& out, const std::string& status_line,
                  const std::vector<ClassCensus>& census, const CullCounts& culls,
-                 const std::optional<ConfigInForce>& config);
+                 const std::optional<ConfigInForce>& config, std::size_t checks_running = 0);
 
 }  // namespace sim::server
 

@@ -50,6 +50,8 @@ fs::path ServerFolder::plugin_dir() const { return root_ / "ArkApi" / "Plugins" 
 
 fs::path ServerFolder::config_path() const { return plugin_dir() / "config.json"; }
 
+fs::path ServerFolder::readings_dir() const { return root_ / "config-as-read"; }
+
 fs::path ServerFolder::InstallPlugin(const fs::path& library) const {
   const fs::path target = plugin_dir() / library.filename();
   // Remove first: overwriting in place would change the pages of a copy some other process
@@ -60,7 +62,12 @@ fs::path ServerFolder::InstallPlugin(const fs::path& library) const {
   return target;
 }
 
-bool ServerFolder::HasConfig() const { return fs::exists(config_path()); }
+bool ServerFolder::HasConfig() const {
+  // Anything there counts, a link to nothing or a loop of links too: it is the admin's, and
+  // writing through it would put a file wherever the link points.
+  std::error_code error;
+  return fs::symlink_status(config_path(), error).type() != fs::file_type::not_found;
+}
 
 void ServerFolder::WriteConfig(const std::string& text) const {
   std::ofstream out(config_path(), std::ios::binary | std::ios::trunc);

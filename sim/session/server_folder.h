@@ -23,6 +23,9 @@ class ServerFolder {
   bool temporary() const { return temporary_; }
   std::filesystem::path plugin_dir() const;
   std::filesystem::path config_path() const;
+  // Where the copies of config.json that the plugin reads go (see ConfigReading): a folder laid
+  // out as a server folder of its own, made when first needed and removed with the session.
+  std::filesystem::path readings_dir() const;
 
   // Copies the plugin library into the plugin folder (replacing an older copy) and returns the
   // path the loader should load it from.

@@ -1,7 +1,9 @@
 #include "sim/session/session.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "sim/game/game.h"
@@ -12,6 +14,7 @@ namespace sim::server {
 
 namespace {
 
+namespace fs = std::filesystem;
 using ::sim::Game;
 using ::sim::Host;
 
@@ -39,20 +42,62 @@ Session::Session(const std::optional<std::filesystem::path>& server_dir, std::in
 
 Session::~Session() {
   TeardownStep("unloading the plugin", [this] { loader_.Unload(); });
+  TeardownStep("removing the copies of config.json", [this] {
+    std::error_code ignored;
+    fs::remove_all(folder_.readings_dir(), ignored);
+  });
   TeardownStep("resetting the host", [this] { Host::Get().Reset(folder_.root().string()); });
   // An open log file keeps the folder on Windows.
   TeardownStep("closing the logs", [] { Host::Get().CloseLogs(); });
   TeardownStep("resetting the game", [] { Game::Get().Reset(); });
 }
 
-void Session::OnReload(std::function<void(const Reload& reload)> reloaded) {
+void Session::Reader::Take() {
+  const fs::path root = folder_.readings_dir();
+  const fs::path copy = root / "ArkApi" / "Plugins" / "Tarnwick" / "config.json";
+  std::error_code ignored;  // a folder that cannot be made fails the copy, which says where
+  fs::create_directories(copy.parent_path(), ignored);
+  taken_ = ConfigReading::Take(folder_.config_path(), copy);
+  Host::Get().set_current_dir(root.string());
+}
+
+ConfigReading Session::Reader::Read() {
+  Host::Get().set_current_dir(folder_.root().string());
+  // Out of the plugin's way: the next reading's copy goes where the plugin reads.
+  taken_.MoveTo(Numbered());
+  return std::move(taken_);
+}
+
+ConfigReading Session::Reader::Copy() {
+  std::error_code ignored;  // a folder that cannot be made fails the copy, which says where
+  fs::create_directories(folder_.readings_dir(), ignored);
+  return ConfigReading::Take(folder_.config_path(), Numbered());
+}
+
+fs::path Session::Reader::Numbered() {
+  return folder_.readings_dir() / ("reading-" + std::to_string(++readings_) + ".json");
+}
+
+bool Session::Load(const std::string& path, std::string* error, ConfigReading* reading) {
+  if (!reading) return loader_.Load(path, error);
+  reader_.Take();
+  const bool loaded = loader_.Load(path, error);
+  *reading = reader_.Read();
+  return loaded;
+}
+
+void Session::OnReload(std::function<void(Reload reload)> reloaded) {
   if (!reloaded) {
     Host::Get().commands().set_call_observers(nullptr, nullptr);
     return;
   }
   Host::Get().commands().set_call_observers(
-      nullptr, [reloaded = std::move(reloaded)](const ::sim::Commands::Call& call) {
-        if (call.name == kReloadCommand) reloaded({std::string(call.channel), call.request_id});
+      [this](const ::sim::Commands::Call& call) {
+        if (call.name == kReloadCommand) reader_.Take();
+      },
+      [this, reloaded = std::move(reloaded)](const ::sim::Commands::Call& call) {
+        if (call.name != kReloadCommand) return;
+        reloaded({std::string(call.channel), call.request_id, reader_.Read()});
       });
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sim/host/plugin_loader.h"
+#include "sim/session/config_reading.h"
 #include "sim/session/server_folder.h"
 #include "sim/session/session_audit.h"
 
@@ -63,8 +64,9 @@ class Session {
   ::sim::PluginLoader& loader() { return loader_; }
 
   // Loads the library at `path` through the simulated loader: true when its attach succeeded,
-  // otherwise `error` says why and nothing stays loaded.
-  bool Load(const std::string& path, std::string* error) { return loader_.Load(path, error); }
+  // otherwise `error` says why and nothing stays loaded. With `reading`, the plugin reads a copy
+  // of config.json taken just before (ConfigReading), which `reading` then holds.
+  bool Load(const std::string& path, std::string* error, ConfigReading* reading = nullptr);
   // Detach and unload; what the plugin left registered is in leftovers(). No-op when not loaded.
   void Unload() { loader_.Unload(); }
   bool loaded() const { return loader_.loaded(); }
@@ -72,15 +74,22 @@ class Session {
 
   // The plugin's reload command.
   static constexpr std::string_view kReloadCommand = "tw.reload";
+  // config.json as it stands now, copied as the plugin would read it (see ConfigReading), for a
+  // judge that is not the plugin: the plugin is not involved.
+  ConfigReading TakeReading() { return reader_.Copy(); }
+
   // One run of kReloadCommand's handler.
   struct Reload {
     std::string channel;                     // "console" or "rcon"
     std::optional<std::int32_t> request_id;  // over RCON: the id of the request
+    ConfigReading reading;                   // config.json as the plugin read it
   };
   // Calls `reloaded` each time the host ran kReloadCommand's handler, once the handler returned
-  // (its reply sent); null stops it. The plugin sees nothing of it. The session's teardown drops
-  // it.
-  void OnReload(std::function<void(const Reload& reload)> reloaded);
+  // (its reply sent); null stops it. While it is set, the handler reads a copy of config.json
+  // taken as the command came, which the call hands over (Reload::reading): the plugin reads
+  // config.json when the command runs, as ever, and whatever judges the reading afterwards judges
+  // the same bytes. The plugin sees nothing else of it. The session's teardown drops it.
+  void OnReload(std::function<void(Reload reload)> reloaded);
 
   // Writes the log lines (the plugin's and the host's) recorded since the last call to `out`, one
   // a line, and forgets them: a session that calls it as it goes holds none of them, however
@@ -97,9 +106,31 @@ class Session {
   SessionAudit Audit();
 
  private:
+  // Copies config.json for the plugin to read (see ConfigReading), and points the host's current
+  // directory at the copy until Read() hands it over.
+  class Reader {
+   public:
+    explicit Reader(const ServerFolder& folder) : folder_(folder) {}
+    // A copy of config.json where the plugin reads it; the plugin is told the readings' folder
+    // as the server's current directory until Read().
+    void Take();
+    ConfigReading Read();
+    // A copy of config.json of its own, out of the plugin's way.
+    ConfigReading Copy();
+
+   private:
+    // The copies handed over are numbered, each a file of its own.
+    std::filesystem::path Numbered();
+
+    const ServerFolder& folder_;
+    ConfigReading taken_;
+    std::uint64_t readings_ = 0;
+  };
+
   ServerFolder folder_;  // first made, last gone
   ::sim::PluginLoader loader_;
   Remains remains_;
+  Reader reader_{folder_};
 };
 
 }  // namespace sim::server

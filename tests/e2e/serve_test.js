@@ -347,13 +347,13 @@ async function checksTheConfigAtEveryReload() {
     }
 
     // An admin's edit with two mistakes: a misspelt key and a class name's _C. The plugin takes
-    // the file; the check right after its reply names both.
+    // the file; the check after its reply names both.
     fs.writeFileSync(configPath, JSON.stringify({ IntervalTokill: 60, IgnoreDinos: [rexC] }));
     mark = server.output.length;
     server.child.stdin.write('tw.reload\n');
     out = await printed(/warning: IgnoreDinos\[0\].*\n/, mark);
     assert.match(out, new RegExp(
-      'chat to Admin: Tarnwick: Reloaded config\\n' +
+      'chat to Admin: Tarnwick: Reloaded config\\n(?:.*\\n)*?' +
       'Config check at tw\\.reload on the console at \\d+ s:\\n' +
       '  accepted by the plugin, 2 warnings\\n' +
       '    warning: key "IntervalTokill".*write "IntervalToKill"\\n' +
@@ -379,7 +379,7 @@ async function checksTheConfigAtEveryReload() {
     assert.deepStrictEqual(result.lines.map((l) => l.body), ['Tarnwick: Failed to reload config']);
     out = await printed(/the plugin keeps the config it .*\n/, mark);
     assert.match(out, new RegExp(
-      'Config check at tw\\.reload over RCON at \\d+ s:\\n' +
+      'Config check at tw\\.reload over RCON \\(request 1001\\) at \\d+ s:\\n' +
       '  refused by the plugin, 1 problem: .*\\n' +
       '    culling: IntervalToKill cannot be read, so no creature that begins play gets a check.*\\n' +
       '    mating gate: works as set\\n' +

@@ -1,0 +1,22 @@
+// What the plugin read of config.json (a ConfigReading) judged by the config check: the copy the
+// plugin read, by the plugin's own reader and rules, then linted; a reading the plugin could not
+// open is missing or unreadable, in the plugin's words. `run` and `serve` judge every reading so.
+#ifndef TARNWICK_SIM_SCENARIO_READING_CHECK_H_
+#define TARNWICK_SIM_SCENARIO_READING_CHECK_H_
+
+#include <string>
+#include <vector>
+
+#include "sim/check/config_check.h"
+#include "sim/session/config_reading.h"
+
+namespace sim::server {
+
+// `known_classes` as for CheckConfigFile; without them, the default population's.
+ConfigCheck CheckReading(const ConfigReading& reading);
+ConfigCheck CheckReading(const ConfigReading& reading,
+                         const std::vector<std::string>& known_classes);
+
+}  // namespace sim::server
+
+#endif  // TARNWICK_SIM_SCENARIO_READING_CHECK_H_
