@@ -1,8 +1,8 @@
 // Hostile input files through `check`, `run SCENARIO`, `run --config` and serve's password file:
 // what tarnwick-sim refuses to read (not a regular file, too large, nested too deep, more creatures
 // than a run may hold, a number out of range), each with its exit status and a sentence naming the
-// file and the limit; text from them that would act on a terminal, shown escaped; and a summary
-// that cannot be written.
+// file and the limit; text from them that would act on a terminal, shown escaped; outputs that are
+// not regular files, refused; and a summary, a help or a version that cannot be written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +27,9 @@ using tw_test::WriteFile;
 constexpr std::uintmax_t kSizeLimit = std::uintmax_t{64} << 20;
 constexpr const char* kOneSecond = R"({"until": 1})";
 
-enum class Via { kCheck, kRunScenario, kRunConfig, kServePassword };
+// The file is given as: the config `check` judges, the scenario `run` plays, the config `run
+// --config` uses, serve's RCON password file, or an output `run` writes (--html, --report).
+enum class Via { kCheck, kRunScenario, kRunConfig, kServePassword, kRunHtml, kRunReport };
 
 // Makes the hostile file in the scratch folder; nothing when the platform cannot (the case is
 // skipped).
@@ -96,6 +98,7 @@ std::string Populates(int events, int count) {
 }
 
 const std::string kFifoRefused = "it is a FIFO (named pipe); tarnwick-sim reads only regular files";
+const std::string kNotWritten = "; tarnwick-sim writes only regular files; nothing ran";
 const std::string kDevice = "it is a device; tarnwick-sim reads only regular files";
 const std::string kTooLarge = "more than the 64 MiB tarnwick-sim reads from a ";
 const std::string kTooDeep = "nested deeper than 100 levels";
@@ -130,6 +133,19 @@ const HostileCase kHostileCases[] = {
      {"it is 1048577 bytes, more than the 1 MiB tarnwick-sim reads from a RCON password file"}},
     {"RunConfigDevice", Via::kRunConfig, Device(), 2, {kDevice, "nothing ran"}},
     {"RunFolder", Via::kRunScenario, Folder(), 2, {"it is a folder"}},
+    // Outputs: a FIFO nobody reads (the run would wait at its end for ever), a folder, a device:
+    // refused before the scenario runs.
+    {"RunHtmlFifo",
+     Via::kRunHtml,
+     Fifo(),
+     2,
+     {"cannot write the HTML page to", "it is a FIFO (named pipe)" + kNotWritten}},
+    {"RunReportFolder",
+     Via::kRunReport,
+     Folder(),
+     2,
+     {"cannot write the report to", "it is a folder" + kNotWritten}},
+    {"RunReportDevice", Via::kRunReport, Device(), 2, {"it is a device" + kNotWritten}},
     // Size: one byte over the limit, refused before it is read.
     {"CheckOverSize",
      Via::kCheck,
@@ -231,6 +247,11 @@ TEST_P(HostileInputTest, RefusedWithExitStatusAndSentence) {
     case Via::kRunConfig:
       args = {"run", WriteFile(scratch, "s.json", kOneSecond), "--config", file->string()};
       break;
+    case Via::kRunHtml:
+    case Via::kRunReport:
+      args = {"run", WriteFile(scratch, "s.json", kOneSecond),
+              c.via == Via::kRunHtml ? "--html" : "--report", file->string()};
+      break;
     case Via::kServePassword:
       args = {"serve",
               "--server-dir",
@@ -276,20 +297,22 @@ TEST(HostileOutput, ReportAndPageShowTheSameReplacement) {
   EXPECT_FALSE(Contains(report_text + page_text, "caf\xE9"));
 }
 
-// Output that cannot be written (a full disk) fails the run, or the check, instead of exiting 0.
+// Output that cannot be written (a full disk) fails the run, the check, the help and the version
+// instead of exiting 0.
 TEST(HostileOutput, OutputThatCannotBeWrittenFails) {
   const auto full = tw_test::FullDevice();
   if (!full) GTEST_SKIP() << "this platform has no full device";
   Scratch scratch;
-  const int status =
-      tw_test::RunChild(tw_test::kSimBinary, {"run", WriteFile(scratch, "s.json", kOneSecond)},
-                        tw_test::kSourceDir, *full);
-  EXPECT_EQ(status, 1);
-  // The same for the check of a file the plugin accepts.
-  const int check = tw_test::RunChild(
-      tw_test::kSimBinary, {"check", WriteFile(scratch, "c.json", R"({"IntervalToKill": 5})")},
-      tw_test::kSourceDir, *full);
-  EXPECT_EQ(check, 1);
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", WriteFile(scratch, "s.json", kOneSecond)},
+      {"check", WriteFile(scratch, "c.json", R"({"IntervalToKill": 5})")},
+      {"--help"},
+      {"run", "--help"},
+      {"--version"}};
+  for (const std::vector<std::string>& args : commands) {
+    EXPECT_EQ(tw_test::RunChild(tw_test::kSimBinary, args, tw_test::kSourceDir, *full), 1)
+        << args[0] << " " << args.back();
+  }
 }
 
 }  // namespace

@@ -17,18 +17,18 @@ void OnStopSignal(int signal_number) { g_stop_signal = signal_number; }
 }  // namespace
 
 #ifdef _WIN32
-void CatchStopSignals() {
+void CatchStopSignals(BrokenPipe) {
   std::signal(SIGINT, &OnStopSignal);
   std::signal(SIGTERM, &OnStopSignal);
 }
 #else
-void CatchStopSignals() {
+void CatchStopSignals(BrokenPipe broken_pipe) {
   struct sigaction action {};
   action.sa_handler = &OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  if (broken_pipe == BrokenPipe::kFails) std::signal(SIGPIPE, SIG_IGN);
 }
 #endif
 

@@ -146,6 +146,7 @@ class Runner : public ScenarioStage {
     SecondSteps steps;
     steps.world = [&] {
       for (; next != scenario_.events.end() && next->at == now_; ++next) {
+        StopIfAsked();
         Apply(*next);
         Absorb();
         CheckAfterReloads();
@@ -156,9 +157,15 @@ class Runner : public ScenarioStage {
       Absorb();
     };
     for (now_ = 0; now_ <= scenario_.until; ++now_) {
+      StopIfAsked();
       session_.PlaySecond(report_.start_time + now_, now_ % scenario_.timer_period == 0, steps);
       report_.series.EndOfSecond(now_);
     }
+  }
+
+  void StopIfAsked() const {
+    if (!options_.stop_asked) return;
+    if (const char* by = options_.stop_asked()) throw RunStopped(by, now_);
   }
 
   std::int64_t now() const override { return now_; }

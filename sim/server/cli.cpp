@@ -131,8 +131,10 @@ CLI::App* AddRunCommand(CLI::App& app, RunArguments& a) {
                  "Use this file as the plugin's config.json, in place of the scenario's config");
   run.footer(
       "Exit status: 0 ran with the plugin loaded, 1 the server could not run or the summary, "
-      "report or page could not be written, 2 bad command line, malformed scenario or unreadable "
-      "--config file, 3 the plugin did not load.\n" +
+      "report or page could not be written, 2 bad command line, malformed scenario, unreadable "
+      "--config file or a --report or --html that is not a regular file, 3 the plugin did not "
+      "load, 130 or 143 stopped by SIGINT or SIGTERM (nothing written, a temporary server folder "
+      "removed).\n" +
       std::string(kMore));
   return run_command;
 }
@@ -224,7 +226,11 @@ int RunCommandLine(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);  // prints help, the version or the error
-    if (status == 0) return 0;
+    if (status == 0) {
+      // Help or the version on standard output: they too must reach it.
+      const bool version = dynamic_cast<const CLI::CallForVersion*>(&error) != nullptr;
+      return StandardOutputWritten(version ? "the version" : "the help") ? 0 : 1;
+    }
     UsageHint(std::cerr);
     return kUsageError;
   }

@@ -12,10 +12,13 @@
 #include <iostream>
 
 #include "sim/platform/console_output.h"
+#include "sim/platform/standard_streams.h"
 #include "sim/server/cli.h"
 #include "sim/text/shown_text.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a standard descriptor left closed would be the next file's.
+  sim::platform::HoldStandardDescriptors();
   // A Windows console shows the UTF-8 printed as the text it is, not in its own code page.
   const sim::platform::ConsoleOutput console_out(std::cout, sim::platform::StandardStream::kOutput);
   const sim::platform::ConsoleOutput console_err(std::cerr, sim::platform::StandardStream::kError);

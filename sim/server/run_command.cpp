@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
+#include "sim/platform/output_file.h"
+#include "sim/platform/signals.h"
 #include "sim/report/html_report.h"
 #include "sim/report/report.h"
 #include "sim/report/report_json.h"
@@ -21,13 +24,28 @@ namespace sim::server {
 
 namespace {
 
+// Why the output `what` cannot go to `path`: "cannot write the HTML page to x: it is a FIFO
+// (named pipe); tarnwick-sim writes only regular files"; empty when it was written.
+std::string Refusal(const platform::OutputOutcome& outcome, const std::filesystem::path& path,
+                    const char* what) {
+  using Kind = platform::OutputOutcome::Kind;
+  const std::string cannot = std::string("cannot write the ") + what + " to " + path.string();
+  switch (outcome.kind) {
+    case Kind::kWritten:
+      return "";
+    case Kind::kNotRegular:
+      return cannot + ": it is " + outcome.what + "; tarnwick-sim writes only regular files";
+    case Kind::kFailed:
+      break;
+  }
+  return cannot + (outcome.error ? " (" + outcome.error.message() + ")" : std::string());
+}
+
 // Writes `text` to `path` and says so; false, with a message, when it cannot.
 bool WriteOutput(const std::filesystem::path& path, const std::string& text, const char* what) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    std::cerr << "tarnwick-sim: cannot write the " << what << " to " << path.string() << "\n";
+  const std::string refused = Refusal(platform::WriteRegularFile(path, text), path, what);
+  if (!refused.empty()) {
+    std::cerr << "tarnwick-sim: " << refused << "\n";
     return false;
   }
   std::cout << static_cast<char>(std::toupper(static_cast<unsigned char>(what[0]))) << what + 1
@@ -71,14 +89,39 @@ void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
   }
 }
 
+// The outputs asked for that are already something other than a regular file (a FIFO would
+// hold the run at its end until someone read it): said at once, before anything runs.
+bool OutputsAllowed(const RunArguments& arguments) {
+  bool allowed = true;
+  for (const auto& [path, what] :
+       {std::pair{arguments.report, "report"}, std::pair{arguments.html, "HTML page"}}) {
+    if (!path) continue;
+    const std::string refused = Refusal(platform::OutputAllowed(*path), *path, what);
+    if (refused.empty()) continue;
+    std::cerr << "tarnwick-sim: " << refused << "; nothing ran\n";
+    allowed = false;
+  }
+  return allowed;
+}
+
+const char* StopAsked() { return platform::StopSignalName(); }
+
 }  // namespace
 
 bool StandardOutputWritten(std::string_view what) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno;
+  int error = errno;
   if (std::cout && flushed && !std::ferror(stdout)) return true;
+  if (error == 0) {
+    // The write failed earlier and its reason is gone: one more line ends the same way and says
+    // why (a full disk, a reader that went away, an output closed).
+    std::clearerr(stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    error = errno;
+  }
   std::cerr << "tarnwick-sim: cannot write " << what << " to standard output"
             << (error ? " (" + std::generic_category().message(error) + ")" : std::string())
             << "\n";
@@ -86,6 +129,10 @@ bool StandardOutputWritten(std::string_view what) {
 }
 
 int RunCommand(const RunArguments& arguments) {
+  // Ctrl-C and SIGTERM stop the run between two simulated seconds, so that its session is torn
+  // down and a temporary server folder removed; a reader that goes away still ends it.
+  platform::CatchStopSignals(platform::BrokenPipe::kEnds);
+  if (!OutputsAllowed(arguments)) return 2;
   Scenario scenario;
   try {
     scenario = LoadScenario(arguments.scenario);
@@ -113,7 +160,16 @@ int RunCommand(const RunArguments& arguments) {
     return 1;
   }
   if (arguments.config) SayWhereTheScenarioReplacesTheConfig(scenario, *arguments.config);
-  const Report report = RunScenario(scenario, options);
+  options.stop_asked = &StopAsked;
+  Report report;
+  try {
+    report = RunScenario(scenario, options);
+  } catch (const RunStopped& stopped) {
+    std::cerr << "tarnwick-sim: " << stopped.what() << " of " << scenario.until
+              << " simulated seconds; nothing was written"
+              << (options.server_dir ? "" : ", and the temporary server folder is removed") << "\n";
+    return 128 + (stopped.by == "SIGINT" ? SIGINT : SIGTERM);
+  }
   PrintSummary(report, std::cout);
   return FinishRun(report, arguments.report, arguments.html, "the summary");
 }

@@ -21,9 +21,11 @@ struct RunArguments {
 };
 
 // Exit status: 0 the scenario ran with the plugin loaded; 1 the server could not run (no plugin
-// library, folder, report not written); 2 a malformed scenario or an unreadable --config file
-// (nothing ran); 3 the scenario ran but the plugin did not load. A summary, report or page that
-// cannot be written is 1, after the others were written.
+// library, folder, report not written); 2 a malformed scenario, an unreadable --config file or a
+// --report or --html path that is not a regular file (nothing ran); 3 the scenario ran but the
+// plugin did not load; 128 + the signal's number when SIGINT or SIGTERM stopped it (nothing
+// written, a temporary server folder removed). A summary, report or page that cannot be written
+// is 1, after the others were written.
 int RunCommand(const RunArguments& arguments);
 
 // Writes the JSON report and the page of a run where asked, each saying where it went; false when
