@@ -66,9 +66,10 @@ target_link_libraries(world_life_tests PRIVATE tw_server tw_test_support GTest::
   tw_warnings)
 tw_register_gtests(world_life_tests)
 
-# serve's parts in process, with the real plugin: what the plugin read of config.json and the
-# checks of it.
-add_executable(serve_tests ${PROJECT_SOURCE_DIR}/tests/serve_reading_test.cpp)
+# serve's parts in process, with the real plugin: its own commands and the host's handing of RCON
+# commands to them; what the plugin read of config.json and the checks of it.
+add_executable(serve_tests ${PROJECT_SOURCE_DIR}/tests/serve_commands_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/serve_reading_test.cpp)
 target_link_libraries(serve_tests PRIVATE tw_server tw_test_support GTest::gtest_main tw_warnings)
 tw_register_gtests(serve_tests)
 

@@ -125,7 +125,13 @@ Dispatch Commands::Rcon(RCONClientConnection* connection, std::int32_t request_i
   const std::string_view word = FirstWord(line);
   const auto it = std::find_if(rcon_.begin(), rcon_.end(),
                                [&](const auto& entry) { return SameCommand(entry.key, word); });
-  if (it == rcon_.end()) return Dispatch::kUnknown;
+  if (it == rcon_.end()) {
+    if (!server_rcon_) return Dispatch::kUnknown;
+    std::optional<ServerReply> reply = server_rcon_(line);
+    if (!reply) return Dispatch::kUnknown;
+    Game::Get().RecordRcon({connection->name, request_id, 0, std::move(reply->text)});
+    return reply->known ? Dispatch::kRan : Dispatch::kUnknown;
+  }
   RCONPacket packet;
   packet.Id = request_id;
   packet.Type = 2;
@@ -159,6 +165,7 @@ void Commands::Clear() {
   refusals_.clear();
   before_call_ = nullptr;
   after_call_ = nullptr;
+  server_rcon_ = nullptr;
 }
 
 void Commands::Abandon() {

@@ -32,7 +32,9 @@ class ARK_API Commands : public ArkApi::ICommands {
   // A console line from `player` (null: the server console itself). The first word names the
   // command, matched without regard to ASCII case. Non-admin players are refused.
   Dispatch Console(AShooterPlayerController* player, std::string_view line);
-  // An RCON command from an authenticated connection, with its request id.
+  // An RCON command from an authenticated connection, with its request id. One no plugin
+  // registered goes to the server's own commands (set_server_rcon), whose reply is sent as the
+  // game sends a reply (type 0, the request's id).
   Dispatch Rcon(RCONClientConnection* connection, std::int32_t request_id, std::string_view line);
   // One host timer period: every timer callback runs once, in registration order.
   void Tick();
@@ -52,6 +54,18 @@ class ARK_API Commands : public ArkApi::ICommands {
     before_call_ = std::move(before);
     after_call_ = std::move(after);
   }
+
+  // The server's own answer to an RCON command no plugin registered: a dedicated server has
+  // commands of its own beside the plugins'. `known` false: the server does not know it either,
+  // and `text` says so.
+  struct ServerReply {
+    std::string text;
+    bool known = true;
+  };
+  // Asked with the line of each RCON command no plugin registered; none leaves it unknown, with
+  // no reply (the caller answers it). May be null.
+  using ServerRcon = std::function<std::optional<ServerReply>(std::string_view line)>;
+  void set_server_rcon(ServerRcon answer) { server_rcon_ = std::move(answer); }
 
   std::vector<std::string> ConsoleNames() const;
   std::vector<std::string> RconNames() const;
@@ -88,6 +102,7 @@ class ARK_API Commands : public ArkApi::ICommands {
   std::vector<std::string> refusals_;
   CallObserver before_call_;
   CallObserver after_call_;
+  ServerRcon server_rcon_;
 };
 
 }  // namespace sim

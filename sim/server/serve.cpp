@@ -25,6 +25,8 @@
 #include "sim/server/console_input.h"
 #include "sim/server/example_config.h"
 #include "sim/server/reading_checks.h"
+#include "sim/server/run_command.h"
+#include "sim/server/serve_commands.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
 #include "sim/session/session.h"
@@ -38,23 +40,13 @@ namespace {
 using ::sim::Game;
 using ::sim::Host;
 using SteadyClock = std::chrono::steady_clock;
+using Channel = ServeCommands::Channel;
 
 // An RCON password is a line; a larger file is not one.
 constexpr std::uint64_t kMaxPasswordFileBytes = std::uint64_t{1} << 20;
 
 // Standard input's descriptor, on every platform.
 constexpr int kStdinFd = 0;
-
-// The first word of a console line in lower case: serve's own commands, like the host's, are
-// matched without regard to case.
-std::string CommandWord(const std::string& line) {
-  const auto start = line.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return word;
-}
 
 // The admin password: the file's first line when a file is named, else the environment. Empty
 // when there is none. Throws std::runtime_error when the named file cannot be read.
@@ -73,7 +65,7 @@ std::string AdminPassword(const std::optional<std::filesystem::path>& file) {
 
 class Server {
  public:
-  explicit Server(const ServeOptions& options) : options_(options) {}
+  explicit Server(const ServeOptions& options) : options_(options) { AddCommands(); }
 
   int Run() {
     std::cout << std::unitbuf;
@@ -153,7 +145,10 @@ class Server {
     rcon_options.port = options_.rcon_port;
     rcon_options.login_limits.delay_cap =
         std::chrono::seconds(options_.rcon_login_delay_cap_seconds);
-    rcon_options.log = [](std::string_view line) { std::cout << "rcon: " << line << "\n"; };
+    // Where it listens goes out as the RCON server says it ("RCON listening on ..."), once.
+    rcon_options.log = [](std::string_view line) {
+      std::cout << (line.rfind("RCON listening on ", 0) == 0 ? "" : "rcon: ") << line << "\n";
+    };
     try {
       rcon_ = std::make_unique<RconServer>(std::move(rcon_options));
     } catch (const std::exception& error) {
@@ -162,7 +157,8 @@ class Server {
       return false;
     }
     bridge_ = std::make_unique<RconBridge>(*rcon_);
-    std::cout << "RCON listening on 127.0.0.1:" << rcon_->port() << "\n";
+    Host::Get().commands().set_server_rcon(
+        [this](std::string_view line) { return RconServerCommand(line); });
     return true;
   }
 
@@ -172,11 +168,12 @@ class Server {
     auto next_second = started + std::chrono::seconds(1);
     while (true) {
       if (const char* stop = platform::StopSignalName()) return stop;
+      // A console nobody can read (a full disk, a reader gone, an output closed): the admin
+      // would see nothing of what happens, so the server stops and says so on standard error.
+      if (!std::cout) return "its console cannot be written";
       if (rcon_) rcon_->Poll(20);
       for (const std::string& line : console.Poll(rcon_ ? 0 : 20)) {
-        const std::string word = CommandWord(line);
-        if (word == "quit" || word == "exit") return "quit";
-        RunConsoleLine(line, word);
+        if (!RunConsoleLine(line)) return "quit";
       }
       if (console.closed()) return "end of input";
       TakeGameRecords();
@@ -189,45 +186,75 @@ class Server {
     }
   }
 
-  void RunConsoleLine(const std::string& line, const std::string& word) {
-    if (word.empty()) return;
-    if (word == "status") {
-      PrintStatus(std::cout, Status(seconds_), life_->Census(), culls_, in_force_,
-                  checks_.outstanding());
-      return;
-    }
-    if (word == "help") {
-      PrintHelp();
-      return;
+  // serve's own commands, for the console and (but quit) for RCON.
+  void AddCommands() {
+    commands_.Add({{"status"},
+                   "creatures by class, with the blueprint path an IgnoreDinos entry must hold to "
+                   "spare each; totals; the config the plugin holds",
+                   true,
+                   [this](std::ostream& out, Channel) {
+                     PrintStatus(out, Status(seconds_), life_->Census(), culls_, in_force_,
+                                 checks_.outstanding());
+                     return true;
+                   }});
+    commands_.Add({{"help"}, "this list", true, [this](std::ostream& out, Channel channel) {
+                     PrintHelp(out, channel);
+                     return true;
+                   }});
+    commands_.Add({{"quit", "exit"},
+                   "detach the plugin and stop the server (so do end of input, Ctrl-C and "
+                   "SIGTERM)",
+                   false,
+                   [](std::ostream&, Channel) { return false; }});
+  }
+
+  // One line typed on the console; false when it stops the server.
+  bool RunConsoleLine(const std::string& line) {
+    if (ServeCommands::FirstWord(line).empty()) return true;
+    if (const ServeCommands::Command* command = commands_.Find(line, Channel::kConsole)) {
+      return command->run(std::cout, Channel::kConsole);
     }
     const ::sim::Dispatch result = Host::Get().commands().Console(admin_, line);
     if (result == ::sim::Dispatch::kUnknown) {
-      std::cout << "Unknown command: " << line << " (help lists the commands)\n";
-    }
-    TakeGameRecords();
-  }
-
-  void PrintHelp() const {
-    std::cout << "Console commands (run as the local admin player Admin):\n"
-                 "  status      creatures by class, with the blueprint path an IgnoreDinos entry "
-                 "must hold to spare each; totals; the config the plugin holds\n"
-                 "  help        this list\n"
-                 "  quit, exit  detach the plugin and stop the server (so do end of input, "
-                 "Ctrl-C and SIGTERM)\n";
-    const std::vector<std::string> names = Host::Get().commands().ConsoleNames();
-    if (names.empty()) {
-      std::cout << "The plugin registered no console command (it is not loaded).\n";
-      return;
-    }
-    std::cout << "Registered by the plugin:\n";
-    for (const std::string& name : names) {
-      std::cout << "  " << name
-                << (name == Session::kReloadCommand
-                        ? "   read config.json again; the plugin replies, then the config check "
-                          "shows what it made of the file"
-                        : "")
+      const std::optional<std::string> meant =
+          commands_.Nearest(line, Channel::kConsole, Host::Get().commands().ConsoleNames());
+      std::cout << "Unknown command: " << line
+                << (meant ? "; did you mean " + *meant + "?" : " (help lists the commands)")
                 << "\n";
     }
+    TakeGameRecords();
+    return true;
+  }
+
+  // An RCON command no plugin registered: serve's own, or a word near one.
+  std::optional<::sim::Commands::ServerReply> RconServerCommand(std::string_view line) {
+    if (const ServeCommands::Command* command = commands_.Find(line, Channel::kRcon)) {
+      std::ostringstream out;
+      command->run(out, Channel::kRcon);
+      return ::sim::Commands::ServerReply{out.str(), true};
+    }
+    const std::string word(ServeCommands::FirstWord(line));
+    if (commands_.ConsoleOnly(line)) {
+      return ::sim::Commands::ServerReply{
+          word + " is a command of serve's console (its standard input), not of RCON", false};
+    }
+    if (const std::optional<std::string> meant =
+            commands_.Nearest(line, Channel::kRcon, Host::Get().commands().RconNames())) {
+      return ::sim::Commands::ServerReply{
+          "Unknown command: " + word + "; did you mean " + *meant + "?", false};
+    }
+    return std::nullopt;  // the bridge's "Unknown command"
+  }
+
+  void PrintHelp(std::ostream& out, Channel channel) const {
+    const ::sim::Commands& registry = Host::Get().commands();
+    commands_.PrintHelp(
+        out, channel, channel == Channel::kConsole ? registry.ConsoleNames() : registry.RconNames(),
+        [](std::string_view name) -> std::string {
+          if (name != Session::kReloadCommand) return "";
+          return "read config.json again; the plugin replies, then the config check shows what "
+                 "it made of the file";
+        });
   }
 
   // After each "tw.reload" the host ran (its reply sent): the check of what the plugin read goes
@@ -301,6 +328,7 @@ class Server {
   void Shutdown(const std::string& reason) {
     std::cout << "Shutting down (" << reason << ")\n";
     session_->OnReload(nullptr);
+    Host::Get().commands().set_server_rcon(nullptr);
     bridge_.reset();
     rcon_.reset();
     // The last checks, when they are done within a second; a longer one is left unfinished, so
@@ -331,6 +359,7 @@ class Server {
   std::unique_ptr<WorldLife> life_;
   AShooterPlayerController* admin_ = nullptr;
   CullCounts culls_;
+  ServeCommands commands_;
   std::int64_t seconds_ = 0;               // the server's uptime
   std::optional<ConfigInForce> in_force_;  // none: the plugin is not loaded
   // Declared last: destroyed first, waiting for a check under way (which holds none of the
@@ -352,6 +381,7 @@ int Serve(const ServeOptions& options) {
     Server server(options);
     status = server.Run();
     abandoned = server.abandoned_checks();
+    if (!StandardOutputWritten("serve's console")) status = 1;
   } catch (const std::exception& error) {
     std::cout << "Error: " << error.what() << "\n";
     return 1;

@@ -28,33 +28,29 @@ std::string ValueText(const std::vector<std::string>& list) {
   return std::to_string(list.size()) + (list.size() == 1 ? " entry" : " entries");
 }
 
+// The unit of a setting that has one, after its value: the egg search's radius is in the game's
+// units, centimetres ("1500" reads as 15 m, not 1500 m).
+template <class T, class Value>
+std::string UnitText(const tarnwick::Setting<T>& setting, const Value& value) {
+  if constexpr (std::is_same_v<T, float>) {
+    if (setting.key == std::string_view(settings::kCheckForEggsRange.key)) {
+      return fmt::format(" game units ({:g} m; 1 unit = 1 cm)", value / 100.0f);
+    }
+  }
+  return "";
+}
+
 // `setting` of `document` as the plugin's typed read gives it, marked when the default applies,
 // or why the read fails.
 template <class T>
 std::string SettingText(const json& document, const tarnwick::Setting<T>& setting) {
   try {
     const tarnwick::SettingValue<T> value = tarnwick::ReadSettingIn(document, setting);
-    return ValueText(value) + (Written(document, setting) ? "" : " (default)");
+    return ValueText(value) + UnitText(setting, value) +
+           (Written(document, setting) ? "" : " (default)");
   } catch (const std::exception& error) {
     return std::string("cannot be read (") + error.what() + ")";
   }
-}
-
-// The unit of a setting that has one, after its value: the egg search's radius is in the game's
-// units, centimetres ("1500" reads as 15 m, not 1500 m).
-template <class T>
-std::string UnitText(const json& document, const tarnwick::Setting<T>& setting) {
-  if constexpr (std::is_same_v<T, float>) {
-    if (setting.key == std::string_view(settings::kCheckForEggsRange.key)) {
-      try {
-        const float units = tarnwick::ReadSettingIn(document, setting);
-        return fmt::format(" game units (1 unit = 1 cm: {:g} m)", units / 100.0f);
-      } catch (const std::exception&) {
-        // No value, no unit: the read's failure is shown instead.
-      }
-    }
-  }
-  return "";
 }
 
 // The class's own name: the last part of its path ("Dodo_Character_BP_C").
@@ -158,7 +154,7 @@ void PrintConfigInForce(std::ostream& out, const std::optional<ConfigInForce>& c
       }
     }
     out << "  " << tarnwick::SettingName(setting.group, setting.key) << ": "
-        << SettingText(document, setting) << UnitText(document, setting) << "\n";
+        << SettingText(document, setting) << "\n";
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(setting.fallback)>,
                                  tarnwick::StringList>) {
       if (setting.key == std::string_view(settings::kIgnoreDinos.key)) {

@@ -11,7 +11,7 @@
 'use strict';
 
 const assert = require('assert');
-const { spawn, execFile } = require('child_process');
+const { spawn, execFile, execFileSync } = require('child_process');
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
@@ -159,6 +159,7 @@ async function withRcon() {
   try {
     const port = Number((await server.waitFor(/RCON listening on 127\.0\.0\.1:(\d+)/))[1]);
     await server.waitFor(/Ready\./);
+    assert.strictEqual(server.output.match(/RCON listening on/g).length, 1, 'the port is told once');
     assert.match(server.output, /Keeping the existing/, 'an existing config.json is kept');
     // The option of earlier versions is named as ignored; the server runs on.
     assert.match(server.output, /warning: --rcon-ban-seconds is ignored: failed RCON logins no longer ban/);
@@ -168,6 +169,19 @@ async function withRcon() {
     assert.strictEqual(result.code, 0, result.stderr);
     assert.deepStrictEqual(result.lines.map((l) => [l.id, l.body]),
                            [[1001, 'Tarnwick: Reloaded config'], [1002, 'Tarnwick: Reloaded config']]);
+
+    // serve's own commands over RCON: help and status answered, quit named as the console's,
+    // a mistyped word given the one it most likely meant.
+    result = await client(port, ['help', 'STATUS', 'quit', 'stauts', 'bogus'], { raw: true });
+    assert.strictEqual(result.code, 0, result.stderr);
+    const [help, statusReply, quit, typo, bogus] = result.lines.map((l) => l.body);
+    assert.match(help, /^RCON commands of the server:\n  status .*\n  help .*\nRegistered by the plugin:\n  tw\.reload /);
+    assert.match(help, /The console \(serve's standard input\) has these too: quit exit/);
+    assert.match(statusReply, /^status: up \d+ s \| .*\nCreatures by class .*\n[^]*\nConfig in force \(read /);
+    assert.match(statusReply, /\n  DroppedEggs\.CheckForEggsRange: 0 game units \(0 m; 1 unit = 1 cm\) \(default\)\n/);
+    assert.strictEqual(quit, "quit is a command of serve's console (its standard input), not of RCON");
+    assert.strictEqual(typo, 'Unknown command: stauts; did you mean status?');
+    assert.strictEqual(bogus, 'Unknown command');
 
     // The third-party library, matching replies by id on its own.
     result = await client(port, ['tw.reload', 'tw.reload']);
@@ -283,21 +297,28 @@ async function withoutRconUntilEndOfInput() {
 }
 
 // The config in the folder is checked at start, with the same warnings as `check`; a config that
-// is not JSON is named as the reason the plugin did not load, and the server runs on without it.
+// is not JSON, a loop of symbolic links or a FIFO in its place is named as the reason the plugin
+// did not load, and the server runs on without it.
 async function checksTheConfigAtStart() {
+  const text = (content) => (file) => fs.writeFileSync(file, content);
   const cases = [
-    { text: JSON.stringify({ IntervalTokill: 60 }),
-      expect: [/accepted by the plugin, 1 warning/,
+    { make: text(JSON.stringify({ IntervalTokill: 60 })),
+      expect: [/Config check of config\.json as the plugin read it at load:\n  accepted by the plugin, 1 warning/,
                /warning: key "IntervalTokill".*write "IntervalToKill"/, /Plugin loaded/] },
-    { text: '{\n  "IntervalToKill": 60,\n  x\n}',
+    { make: text('{\n  "IntervalToKill": 60,\n  x\n}'),
       expect: [/The plugin did not load: config\.json is not valid JSON \(line 3, column 3\)/,
                /host: the plugin's attach reported failure/] },
+    { make: (file) => fs.symlinkSync('config.json', file),
+      expect: [/The plugin did not load: config\.json cannot be read \(Too many levels of symbolic links\)/,
+               /Keeping the existing/] },
+    { make: (file) => execFileSync('mkfifo', [file]),
+      expect: [/The plugin did not load: config\.json is a FIFO \(named pipe\), not a regular file/] },
   ];
-  for (const { text, expect } of cases) {
+  for (const { make, expect } of cases) {
     const dir = path.join(tempDir(), 'server');
     const configPath = path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json');
     fs.mkdirSync(path.dirname(configPath), { recursive: true });
-    fs.writeFileSync(configPath, text);
+    make(configPath);
     const env = { ...process.env };
     delete env.TARNWICK_RCON_PASSWORD;
     const server = new Server(['--server-dir', dir, '--creatures', '10'], env);
@@ -345,6 +366,12 @@ async function checksTheConfigAtEveryReload() {
     for (const command of ['status', 'help', 'quit, exit', 'tw.reload']) {
       assert.match(out, new RegExp(`\\n  ${command.replace('.', '\\.')} `), `help lists ${command}`);
     }
+
+    // A mistyped command gets the one it most likely meant.
+    mark = server.output.length;
+    server.child.stdin.write('stauts\ntw.relod\nxyz\n');
+    out = await printed(/Unknown command: xyz.*\n/, mark);
+    assert.match(out, /Unknown command: stauts; did you mean status\?\nUnknown command: tw\.relod; did you mean tw\.reload\?\nUnknown command: xyz \(help lists the commands\)\n/);
 
     // An admin's edit with two mistakes: a misspelt key and a class name's _C. The plugin takes
     // the file; the check after its reply names both.
@@ -436,9 +463,36 @@ async function stopsOnSigterm() {
   }
 }
 
+// A console that cannot be written (a full disk, standard output closed) stops the server with
+// exit status 1 and says why on standard error; the host's log never takes standard output's
+// place.
+async function consoleThatCannotBeWritten() {
+  for (const { redirect, reason } of [{ redirect: '>/dev/full', reason: 'No space left on device' },
+                                      { redirect: '>&-', reason: 'Bad file descriptor' }]) {
+    const dir = path.join(tempDir(), 'server');
+    const child = spawn('sh', ['-c', `exec "$0" serve --server-dir "$1" --creatures 10 ${redirect}`,
+                               SIM, dir], { stdio: ['pipe', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (d) => { stderr += d; });
+    try {
+      const code = await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no exit; stderr:\n${stderr}`)), WAIT_MS);
+        child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
+      });
+      assert.strictEqual(code, 1, stderr);
+      assert.strictEqual(stderr, `tarnwick-sim: cannot write serve's console to standard output (${reason})\n`);
+      const log = fs.readFileSync(path.join(dir, 'ArkApi', 'logs', 'ArkApi.log'), 'utf8');
+      assert.doesNotMatch(log, /Server folder|Population|Ready/, 'console lines in the log');
+    } finally {
+      if (child.exitCode === null) child.kill('SIGKILL');
+      fs.rmSync(path.dirname(dir), { recursive: true, force: true });
+    }
+  }
+}
+
 async function main() {
   const tests = [withRcon, withoutRconUntilEndOfInput, checksTheConfigAtStart,
-                 checksTheConfigAtEveryReload, stopsOnSigterm];
+                 checksTheConfigAtEveryReload, stopsOnSigterm, consoleThatCannotBeWritten];
   let failed = 0;
   for (const test of tests) {
     try {
