@@ -83,6 +83,13 @@ ConfigReading ConfigReading::Take(const fs::path& source, const fs::path& copy) 
   return reading;
 }
 
+ConfigReading ConfigReading::Failed(std::string why) {
+  ConfigReading reading;
+  reading.found_ = Found::kFailed;
+  reading.what_ = std::move(why);
+  return reading;
+}
+
 void ConfigReading::MoveTo(const fs::path& path) {
   if (found_ != Found::kFile) return;
   fs::rename(file_, path);

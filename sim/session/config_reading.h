@@ -33,6 +33,8 @@ class ConfigReading {
   // waiting on a FIFO) and copies it to `copy`, replacing what was there. Nothing is left at
   // `copy` unless the whole file was copied. Never throws for what it finds at `source`.
   static ConfigReading Take(const std::filesystem::path& source, const std::filesystem::path& copy);
+  // A reading that failed for `why` (kFailed), with no copy.
+  static ConfigReading Failed(std::string why);
 
   Found found() const { return found_; }
   // kNotRegular: what it is ("a FIFO (named pipe)"); kFailed: why, in the system's words.

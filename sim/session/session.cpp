@@ -64,7 +64,12 @@ void Session::Reader::Take() {
 ConfigReading Session::Reader::Read() {
   Host::Get().set_current_dir(folder_.root().string());
   // Out of the plugin's way: the next reading's copy goes where the plugin reads.
-  taken_.MoveTo(Numbered());
+  try {
+    taken_.MoveTo(Numbered());
+  } catch (const std::exception& error) {
+    taken_ = ConfigReading::Failed(std::string("it could not be set aside for its check (") +
+                                   error.what() + ")");
+  }
   return std::move(taken_);
 }
 
