@@ -109,7 +109,9 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewArguments& a) {
   preview->add_option("--html", a.html, "Write the run as an HTML page to this file");
   preview->footer(
       "Exit status: 0 ran with the plugin loaded, 1 the server could not run or an output could "
-      "not be written, 2 bad command line or unreadable config file, 3 the plugin did not load.\n" +
+      "not be written, 2 bad command line, unreadable config file or a --report or --html that "
+      "is not a regular file, 3 the plugin did not load, 130 or 143 stopped by SIGINT or "
+      "SIGTERM.\n" +
       std::string(kMore));
   return preview;
 }

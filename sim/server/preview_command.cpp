@@ -93,6 +93,7 @@ void PrintMatings(const Report& report, const PreviewWorld& world, std::ostream&
 }  // namespace
 
 int RunPreviewCommand(const PreviewArguments& arguments) {
+  if (!PrepareRun(arguments.report, arguments.html)) return 2;
   std::string text;
   try {
     text = ReadConfigInput(arguments.config);
@@ -115,14 +116,15 @@ int RunPreviewCommand(const PreviewArguments& arguments) {
   options.now = static_cast<std::int64_t>(std::time(nullptr));
   options.config_text = text;
   options.config_origin = "preview " + arguments.config;
-  const Report report = RunScenario(ParseScenario(world.scenario), options);
-  if (!report.plugin_loaded) {
-    fmt::print(std::cout, "\nThe plugin did not load: {}\n", report.plugin_headline);
+  const std::optional<Report> report = RunUnlessStopped(ParseScenario(world.scenario), options);
+  if (!report) return StoppedStatus();
+  if (!report->plugin_loaded) {
+    fmt::print(std::cout, "\nThe plugin did not load: {}\n", report->plugin_headline);
   } else {
-    PrintClasses(report, world, std::cout);
-    PrintMatings(report, world, std::cout);
+    PrintClasses(*report, world, std::cout);
+    PrintMatings(*report, world, std::cout);
   }
-  return FinishRun(report, arguments.report, arguments.html, "the preview");
+  return FinishRun(*report, arguments.report, arguments.html, "the preview");
 }
 
 }  // namespace sim::server

@@ -75,10 +75,11 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
 void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
                                           const std::filesystem::path& config) {
   for (const Event& event : scenario.events) {
-    const char* verb = std::holds_alternative<WriteConfigAction>(event.action)       ? "write_config"
-                       : std::holds_alternative<WriteConfigTextAction>(event.action) ? "write_config_text"
-                       : std::holds_alternative<RemoveConfigAction>(event.action)    ? "remove_config"
-                                                                                     : nullptr;
+    const char* verb = std::holds_alternative<WriteConfigAction>(event.action) ? "write_config"
+                       : std::holds_alternative<WriteConfigTextAction>(event.action)
+                           ? "write_config_text"
+                       : std::holds_alternative<RemoveConfigAction>(event.action) ? "remove_config"
+                                                                                  : nullptr;
     if (!verb) continue;
     std::cout << "Note: the scenario changes config.json at " << event.at << " s (" << verb
               << "), so " << ShownText(config.string())
@@ -91,10 +92,10 @@ void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
 
 // The outputs asked for that are already something other than a regular file (a FIFO would
 // hold the run at its end until someone read it): said at once, before anything runs.
-bool OutputsAllowed(const RunArguments& arguments) {
+bool OutputsAllowed(const std::optional<std::filesystem::path>& json,
+                    const std::optional<std::filesystem::path>& html) {
   bool allowed = true;
-  for (const auto& [path, what] :
-       {std::pair{arguments.report, "report"}, std::pair{arguments.html, "HTML page"}}) {
+  for (const auto& [path, what] : {std::pair{json, "report"}, std::pair{html, "HTML page"}}) {
     if (!path) continue;
     const std::string refused = Refusal(platform::OutputAllowed(*path), *path, what);
     if (refused.empty()) continue;
@@ -107,6 +108,29 @@ bool OutputsAllowed(const RunArguments& arguments) {
 const char* StopAsked() { return platform::StopSignalName(); }
 
 }  // namespace
+
+bool PrepareRun(const std::optional<std::filesystem::path>& json,
+                const std::optional<std::filesystem::path>& html) {
+  platform::CatchStopSignals(platform::BrokenPipe::kEnds);
+  return OutputsAllowed(json, html);
+}
+
+std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions options) {
+  options.stop_asked = &StopAsked;
+  try {
+    return RunScenario(scenario, options);
+  } catch (const RunStopped& stopped) {
+    std::cerr << "tarnwick-sim: " << stopped.what() << " of " << scenario.until
+              << " simulated seconds; nothing was written"
+              << (options.server_dir ? "" : ", and the temporary server folder is removed") << "\n";
+    return std::nullopt;
+  }
+}
+
+int StoppedStatus() {
+  const char* by = platform::StopSignalName();
+  return 128 + (by && std::string_view(by) == "SIGINT" ? SIGINT : SIGTERM);
+}
 
 bool StandardOutputWritten(std::string_view what) {
   errno = 0;
@@ -129,10 +153,7 @@ bool StandardOutputWritten(std::string_view what) {
 }
 
 int RunCommand(const RunArguments& arguments) {
-  // Ctrl-C and SIGTERM stop the run between two simulated seconds, so that its session is torn
-  // down and a temporary server folder removed; a reader that goes away still ends it.
-  platform::CatchStopSignals(platform::BrokenPipe::kEnds);
-  if (!OutputsAllowed(arguments)) return 2;
+  if (!PrepareRun(arguments.report, arguments.html)) return 2;
   Scenario scenario;
   try {
     scenario = LoadScenario(arguments.scenario);
@@ -160,18 +181,10 @@ int RunCommand(const RunArguments& arguments) {
     return 1;
   }
   if (arguments.config) SayWhereTheScenarioReplacesTheConfig(scenario, *arguments.config);
-  options.stop_asked = &StopAsked;
-  Report report;
-  try {
-    report = RunScenario(scenario, options);
-  } catch (const RunStopped& stopped) {
-    std::cerr << "tarnwick-sim: " << stopped.what() << " of " << scenario.until
-              << " simulated seconds; nothing was written"
-              << (options.server_dir ? "" : ", and the temporary server folder is removed") << "\n";
-    return 128 + (stopped.by == "SIGINT" ? SIGINT : SIGTERM);
-  }
-  PrintSummary(report, std::cout);
-  return FinishRun(report, arguments.report, arguments.html, "the summary");
+  const std::optional<Report> report = RunUnlessStopped(scenario, options);
+  if (!report) return StoppedStatus();
+  PrintSummary(*report, std::cout);
+  return FinishRun(*report, arguments.report, arguments.html, "the summary");
 }
 
 bool WriteReportFiles(const Report& report, const std::optional<std::filesystem::path>& json,

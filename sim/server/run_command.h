@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "sim/report/report.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_runner.h"
 
 namespace sim::server {
 
@@ -27,6 +29,19 @@ struct RunArguments {
 // written, a temporary server folder removed). A summary, report or page that cannot be written
 // is 1, after the others were written.
 int RunCommand(const RunArguments& arguments);
+
+// What a command that runs a scenario does first: SIGINT and SIGTERM caught, to stop the run
+// between two simulated seconds (so that its session is torn down and a temporary server folder
+// removed; a reader that goes away still ends the process), and a --report or --html path that
+// is something other than a regular file refused, said on standard error: false.
+bool PrepareRun(const std::optional<std::filesystem::path>& json,
+                const std::optional<std::filesystem::path>& html);
+
+// RunScenario, stopped by SIGINT or SIGTERM after PrepareRun: none then, said on standard error;
+// the command then exits with StoppedStatus().
+std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions options);
+// 128 + the number of the signal that stopped the run: 130 for SIGINT, 143 for SIGTERM.
+int StoppedStatus();
 
 // Writes the JSON report and the page of a run where asked, each saying where it went; false when
 // one of them cannot be written (said on standard error).
