@@ -71,6 +71,11 @@ tw_register_gtests(world_life_tests)
 add_executable(serve_tests ${PROJECT_SOURCE_DIR}/tests/serve_commands_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/serve_reading_test.cpp)
 target_link_libraries(serve_tests PRIVATE tw_server tw_test_support GTest::gtest_main tw_warnings)
+if(WIN32)
+  # A test registers a command of its own, with an FString name: the host's DLL exports the
+  # host's services but not the game types' helpers, which the plugin's objects bring.
+  target_link_libraries(serve_tests PRIVATE tw_plugin_core)
+endif()
 tw_register_gtests(serve_tests)
 
 # `serve` driven by the third-party RCON client (tests/e2e, installed by `make test` with npm ci)

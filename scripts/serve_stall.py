@@ -6,15 +6,18 @@
 A `serve` of its own (50 creatures, a temporary folder, RCON off) starts on CONFIG as its
 config.json. Once it is ready, "tw.reload" is typed on its console, and then an unknown word every
 EVERY seconds, PROBES times: serve answers each with "Unknown command: ..." as soon as its loop
-gets to it. Prints one JSON line: seconds until "Ready.", until the check at load was printed, the
-longest wait for an answer to a probe after the reload (the loop's stall), when the check of the
-reload was printed, and the server's peak resident memory (VmHWM).
+gets to it. Once the check of that reload is printed (or WAIT seconds passed), "tw.reload" is typed
+again and, a second later, while its check runs, the server gets SIGTERM. Prints one JSON line:
+seconds until "Ready.", until the check at load was printed, the longest wait for an answer to a
+probe after the reload (the loop's stall), when the check of the reload was printed (after the
+reload), how long the server took to exit after SIGTERM, and its peak resident memory (VmHWM).
 """
 
 import argparse
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,6 +31,7 @@ def main():
     parser.add_argument("config")
     parser.add_argument("--probes", type=int, default=200)
     parser.add_argument("--every", type=float, default=0.05)
+    parser.add_argument("--wait", type=float, default=900)
     args = parser.parse_args()
 
     folder = tempfile.TemporaryDirectory(prefix="tarnwick-stall-")
@@ -74,11 +78,16 @@ def main():
     with lock:
         lock.wait_for(lambda: len(seen["answers"]) >= args.probes, timeout=1200)
         answers = list(seen["answers"])
+        lock.wait_for(lambda: seen["reload_check"] is not None, timeout=args.wait)
     with open(f"/proc/{server.pid}/status") as status:
         peak_kib = int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
-    server.stdin.write(b"quit\n")
+    server.stdin.write(b"tw.reload\n")
     server.stdin.flush()
+    time.sleep(1)
+    stopped = time.monotonic()
+    server.send_signal(signal.SIGTERM)
     server.wait(timeout=1200)
+    exited = time.monotonic()
     waits = [answer - probe for probe, answer in zip(sent, answers)]
     print(json.dumps({
         "ready_s": round(ready - started, 2),
@@ -86,6 +95,7 @@ def main():
         "longest_probe_wait_s": round(max(waits), 2) if waits else None,
         "reload_check_after_s": (round(seen["reload_check"] - reloaded, 2)
                                  if seen["reload_check"] else None),
+        "exit_after_sigterm_s": round(exited - stopped, 2),
         "peak_rss_mib": round(peak_kib / 1024),
         "exit": server.returncode}), flush=True)
     return 0
