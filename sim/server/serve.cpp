@@ -84,6 +84,26 @@ class Server {
 
     if (!StartRcon()) return 1;
 
+    LoadPlugin();
+
+    const std::uint64_t seed =
+        options_.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
+    std::cout << "Population: " << options_.creatures << " creatures, seed " << seed << "\n";
+    life_ = std::make_unique<WorldLife>(options_.creatures, seed);
+    life_->Populate();
+    TakeGameRecords();
+    std::cout << "Ready. Type help for the console commands.\n";
+
+    const std::string reason = Loop();
+    Shutdown(reason);
+    return 0;
+  }
+
+ private:
+  // Loads the plugin through a copy of config.json (see ConfigReading) and checks what it read:
+  // on the checks' thread when it loaded, at once when it did not, to say why.
+  void LoadPlugin() {
+    const ServerFolder& folder = session_->folder();
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
     session_->OnReload([this](Session::Reload reload) { Reloaded(std::move(reload)); });
@@ -111,21 +131,8 @@ class Server {
                 << folder.readings_dir().string()
                 << "\n  The server runs on without it; fix config.json and restart.\n";
     }
-
-    const std::uint64_t seed =
-        options_.seed.value_or(static_cast<std::uint64_t>(std::time(nullptr)));
-    std::cout << "Population: " << options_.creatures << " creatures, seed " << seed << "\n";
-    life_ = std::make_unique<WorldLife>(options_.creatures, seed);
-    life_->Populate();
-    TakeGameRecords();
-    std::cout << "Ready. Type help for the console commands.\n";
-
-    const std::string reason = Loop();
-    Shutdown(reason);
-    return 0;
   }
 
- private:
   bool StartRcon() {
     std::string password;
     try {
