@@ -218,9 +218,9 @@ TEST(ReportViews, TotalsAlikeInJsonAndPage) {
 // IgnoreDinos, a tamed one, and a refused mating.
 Report ReasonsRun() {
   Report report = CleanViewsRun();
-  report.configs.front().text =
+  report.configs.front().text = std::make_shared<const std::string>(
       R"({"IgnoreDinos": ["Blueprint'/Game/Mods/Wilds/Dodo/Dodo_Character_BP.Dodo_Character_BP'"],
- "DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 2, "CheckForEggsRange": 800}})";
+ "DroppedEggs": {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 2, "CheckForEggsRange": 800}})");
   report.configs.front().check.warnings = {"key \"IntervalTokill\": the plugin never reads it"};
   const auto add = [&report](const char* name, const char* path, std::int32_t team) {
     CreatureRecord c;

@@ -75,11 +75,10 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
 void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
                                           const std::filesystem::path& config) {
   for (const Event& event : scenario.events) {
-    const char* verb = std::holds_alternative<WriteConfigAction>(event.action) ? "write_config"
-                       : std::holds_alternative<WriteConfigTextAction>(event.action)
-                           ? "write_config_text"
-                       : std::holds_alternative<RemoveConfigAction>(event.action) ? "remove_config"
-                                                                                  : nullptr;
+    const char* verb = std::holds_alternative<WriteConfigAction>(event.action)       ? "write_config"
+                       : std::holds_alternative<WriteConfigTextAction>(event.action) ? "write_config_text"
+                       : std::holds_alternative<RemoveConfigAction>(event.action)    ? "remove_config"
+                                                                                     : nullptr;
     if (!verb) continue;
     std::cout << "Note: the scenario changes config.json at " << event.at << " s (" << verb
               << "), so " << ShownText(config.string())
