@@ -4,13 +4,14 @@
     scripts/serve_stall.py SIM CONFIG [--probes 200] [--every 0.05]
 
 A `serve` of its own (50 creatures, a temporary folder, RCON off) starts on CONFIG as its
-config.json. Once it is ready, "tw.reload" is typed on its console, and then an unknown word every
-EVERY seconds, PROBES times: serve answers each with "Unknown command: ..." as soon as its loop
-gets to it. Once the check of that reload is printed (or WAIT seconds passed), "tw.reload" is typed
-again and, a second later, while its check runs, the server gets SIGTERM. Prints one JSON line:
-seconds until "Ready.", until the check at load was printed, the longest wait for an answer to a
-probe after the reload (the loop's stall), when the check of the reload was printed (after the
-reload), how long the server took to exit after SIGTERM, and its peak resident memory (VmHWM).
+config.json. Once it is ready and has printed its check of the file at load, "tw.reload" is typed
+on its console, and then an unknown word every EVERY seconds, PROBES times: serve answers each with
+"Unknown command: ..." as soon as its loop gets to it. Once the check of that reload is printed (or
+WAIT seconds passed), "tw.reload" is typed again and, a second later, while its check runs, the
+server gets SIGTERM. Prints one JSON line: seconds until "Ready.", until the check at load was
+printed, the longest wait for an answer to a probe after the reload (the loop's stall), when the
+check of the reload was printed (after the reload), how long the server took to exit after
+SIGTERM, and its peak resident memory (VmHWM).
 """
 
 import argparse
@@ -54,7 +55,7 @@ def main():
             with lock:
                 if line.startswith("Ready.") and seen["ready"] is None:
                     seen["ready"] = now
-                if line.startswith("Config check of config.json as the plugin read it at load"):
+                if line.startswith("Config check of config.json") and not seen["load_check"]:
                     seen["load_check"] = now
                 if re.match(r"Config check at tw\.reload", line):
                     seen["reload_check"] = now
@@ -65,6 +66,9 @@ def main():
     threading.Thread(target=read, daemon=True).start()
     with lock:
         lock.wait_for(lambda: seen["ready"] is not None, timeout=1200)
+        # The check at load first (serve may print it after "Ready."), so that the reload's
+        # figures are the reload's alone.
+        lock.wait_for(lambda: seen["load_check"] is not None, timeout=args.wait)
     ready = seen["ready"]
     server.stdin.write(b"tw.reload\n")
     server.stdin.flush()

@@ -120,8 +120,8 @@ class Server {
     } else {
       // Why, from the very reading the plugin failed on; the server waits for this one check,
       // since it has nothing to serve without the plugin.
-      const ReadingChecks::Done done =
-          ReadingChecks::Check({"read at load", std::move(reading), true});
+      ReadingChecks::Done done = ReadingChecks::Check({"read at load", std::move(reading), true});
+      ReleaseDocument(done);  // the plugin holds none
       PrintChecked(done);
       const std::string blocker = !done.unopened.empty() ? done.unopened : LoadBlocker(done.check);
       std::cout << "The plugin did not load: "
@@ -283,7 +283,7 @@ class Server {
   // A check of what the plugin read, and the config in force that follows from it: at load the
   // document the plugin read, at a reload the document of a file the plugin accepted; a refused
   // file leaves the plugin with what it held.
-  void PrintChecked(const ReadingChecks::Done& done) {
+  void PrintChecked(ReadingChecks::Done& done) {
     std::cout << (done.at_load ? "Config check of config.json as the plugin read it at load:\n"
                                : "Config check at " + done.how + ":\n");
     if (!done.failed.empty()) {
@@ -294,11 +294,25 @@ class Server {
     if (!done.unopened.empty()) std::cout << "  " << done.unopened << "\n";
     PrintConfigCheck(done.check, std::cout, "  ");
     if (done.document) {
-      in_force_ = ConfigInForce{done.at_load ? done.how : "read by " + done.how, *done.document,
-                                done.check};
+      // Moved, not copied: the document of a large file is as large as the plugin's.
+      ReleaseConfigInForce();
+      in_force_ = ConfigInForce{done.at_load ? done.how : "read by " + done.how,
+                                std::move(*done.document), std::move(done.check)};
     } else if (!done.at_load && in_force_) {
       std::cout << "  the plugin keeps the config it " << in_force_->since << "\n";
     }
+  }
+
+  // The document of a large file goes container by container (the plugin's ReleaseDocument), not
+  // by the JSON library's teardown, which first copies each container's children into a list of
+  // their own: seconds, and as much memory again, for a list of millions.
+  void ReleaseConfigInForce() {
+    if (in_force_) tarnwick::ReleaseDocument(in_force_->document);
+    in_force_.reset();
+  }
+  static void ReleaseDocument(ReadingChecks::Done& done) {
+    if (done.document) tarnwick::ReleaseDocument(*done.document);
+    done.document.reset();
   }
 
   // One server second on the calendar's clock: life goes on, the host's timer callbacks run, what
@@ -357,6 +371,7 @@ class Server {
     if (!unloaded) audit.leftovers.clear();
     PrintCleanUp(audit, std::cout);
     session_.reset();
+    ReleaseConfigInForce();
   }
 
   const ServeOptions& options_;
