@@ -277,7 +277,7 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
     case Verdict::kUnreadable:
       out << indent << LoadBlocker(check);
       if (!check.out_of_memory) {
-        out << ": the plugin does not start with it, and " << reload_refuses;
+        out << ": the plugin does not start until it can open the file, and " << reload_refuses;
       }
       out << "\n";
       break;
