@@ -171,6 +171,41 @@ TEST(ScenarioRun, ServerFolderIsLaidOutAndTemporaryOneRemoved) {
   EXPECT_NE(host_log.find("[Tarnwick][critical] Failed to reload config"), std::string::npos);
 }
 
+// A folder an admin made (a real server's, say) is never used to overwrite what is theirs: one
+// holding a plugin library is refused; the config.json one held at first use is never replaced,
+// in that run or a later one, while a run that brings no config of its own uses it.
+TEST(ScenarioRun, AdminsServerFolderIsNotOverwritten) {
+  Scratch scratch;
+  const fs::path server = scratch.path() / "ARK Server";
+  const fs::path plugin_dir = server / "ArkApi/Plugins/Tarnwick";
+  fs::create_directories(plugin_dir);
+  const fs::path library = plugin_dir / fs::path(TW_PLUGIN_FILE).filename();
+  std::ofstream(library) << "the admin's plugin";
+  const auto run = [&](const char* scenario) {
+    return RunSim({"run", scenario, "--server-dir", server.string()},
+                  scratch.path() / "output.txt");
+  };
+  Outcome outcome = run("examples/demo.json");
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("holds a plugin library"), std::string::npos) << outcome.output;
+  EXPECT_EQ(ReadFile(library), "the admin's plugin");
+  EXPECT_FALSE(fs::exists(server / "tarnwick-sim-server-folder.txt"));
+
+  fs::remove(library);
+  const std::string admins = R"({"IntervalToKill": 1234})";
+  std::ofstream(plugin_dir / "config.json") << admins;
+  for (int time = 0; time < 2; ++time) {
+    outcome = run("examples/demo.json");  // it brings a config of its own
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("never replaces or removes"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(ReadFile(plugin_dir / "config.json"), admins);
+    outcome = run("tests/data/scenarios/no_config.json");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_EQ(ReadFile(plugin_dir / "config.json"), admins);
+  }
+}
+
 struct MalformedCase {
   const char* name;
   const char* scenario;

@@ -13,7 +13,11 @@ namespace sim::server {
 class ServerFolder {
  public:
   // Lays out `dir` (created if missing, existing files kept), or a fresh temporary folder when
-  // none is given. Throws std::filesystem::filesystem_error when the folders cannot be made.
+  // none is given, and marks it as tarnwick-sim's. A `dir` that holds files but no such mark is
+  // an admin's (a real server's folder, say): it is refused (std::runtime_error) when it holds a
+  // plugin library, which InstallPlugin would replace; the config.json it holds is never replaced
+  // or removed, in this run or any later one. Throws std::filesystem::filesystem_error when the
+  // folders cannot be made.
   explicit ServerFolder(const std::optional<std::filesystem::path>& dir);
   ~ServerFolder();
   ServerFolder(const ServerFolder&) = delete;
@@ -32,13 +36,20 @@ class ServerFolder {
   std::filesystem::path InstallPlugin(const std::filesystem::path& library) const;
 
   bool HasConfig() const;
-  // Throws std::runtime_error when the file cannot be written.
+  // Throws std::runtime_error when the file cannot be written, or when it is the config.json of an
+  // admin's folder (see the constructor) that tarnwick-sim did not write.
   void WriteConfig(const std::string& text) const;
+  // Throws std::runtime_error for the config.json of an admin's folder, as WriteConfig.
   void RemoveConfig() const;
 
  private:
+  // A `dir` given: refused, or taken with what it holds.
+  void Adopt();
+  void RefuseToReplaceTheAdminsConfig() const;
+
   std::filesystem::path root_;
   bool temporary_ = false;
+  bool keeps_config_ = false;  // config.json is the admin's, found there at first use
 };
 
 // Where the plugin library is: TARNWICK_PLUGIN if set, else next to this executable.
