@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "sim/platform/sockets.h"
+#include "sim/rcon/login_throttle.h"
 #include "sim/rcon/rcon_packet.h"
 #include "tests/support/rcon_test_client.h"
 
@@ -53,6 +55,14 @@ class RconServerTest : public testing::Test {
                 server_->Reply(connection, id, kRconResponseValue, "echo:" + std::string(body)));
           }
         });
+  }
+
+  // Starts a server whose connections that have not logged in hold at most `slots`. Tests of that
+  // share set a small one of their own: they test the rule, not the default, and stay quick.
+  void StartWithLoginSlots(std::size_t slots) {
+    RconServerOptions options;
+    options.max_pending_logins = slots;
+    Start(std::move(options));
   }
 
   void TearDown() override {
@@ -377,31 +387,36 @@ class RconHostileTest : public RconServerTest, public testing::WithParamInterfac
   }
 };
 
-// 200 peers that never log in hold the server while a new admin logs in and runs a command: they
-// take no more than their share of the slots, and turn over as each has had its second, so the
-// admin behind them is in within 13 s of the server's clock (16 a second); an admin logged in
-// before them keeps its connection and is served all along, and when the login timeout passes
-// every one of them is closed while the admins stay. The log does not grow with the crowd.
+// 200 peers that never log in, many times the slots for them (16 here), hold the server while a
+// new admin logs in and runs a command: they take no more than their share of the slots, and turn
+// over as each has had its second, a share a second, so the admin behind them is in within
+// 201 / 16 s of the server's clock, rounded up; an admin logged in before them keeps its
+// connection and is served all along, and when the login timeout passes every one of them is
+// closed while the admins stay. The log does not grow with the crowd.
 TEST_P(RconHostileTest, AdminGetsThroughACrowdOf200) {
+  StartWithLoginSlots(16);
+  const std::size_t slots = options_.max_pending_logins;
+  constexpr std::size_t kCrowd = 200;
   auto resident = LoggedInClient(1);
   std::vector<std::unique_ptr<TestClient>> crowd;
-  for (int i = 0; i < 200; ++i) {
+  for (std::size_t i = 0; i < kCrowd; ++i) {
     crowd.push_back(HostilePeer());
-    if (i % 16 == 15) server_->Poll(0);
+    if (i % slots == slots - 1) server_->Poll(0);
   }
   for (int i = 0; i < 10; ++i) server_->Poll(10);
-  EXPECT_EQ(server_->pending_login_count(), options_.max_pending_logins);
+  EXPECT_EQ(server_->pending_login_count(), slots);
 
   TestClient admin(server_->port());
   admin.Send(2, kRconAuth, kPassword);
+  const auto seconds = static_cast<int>((kCrowd + 1 + slots - 1) / slots);
   std::optional<RconPacket> verdict;
-  for (int second = 1; second <= 13 && !verdict; ++second) {
+  for (int second = 1; second <= seconds && !verdict; ++second) {
     Advance(std::chrono::seconds(1));
     for (int i = 0; i < 20 && !verdict; ++i) {
       server_->Poll(2);
       verdict = admin.TryRead();
     }
-    EXPECT_LE(server_->pending_login_count(), options_.max_pending_logins);
+    EXPECT_LE(server_->pending_login_count(), slots);
   }
   EXPECT_EQ(verdict, (RconPacket{2, kRconAuthResponse, ""}));
   admin.Send(3, kRconExecCommand, "tw.reload");
@@ -450,6 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, RconHostileTest,
 // over, an admin who connects among them still logs in: a newcomer is never pushed out before
 // the server has read what it sent.
 TEST_F(RconServerTest, AdminLogsInDuringAFlood) {
+  StartWithLoginSlots(16);
   std::vector<std::unique_ptr<TestClient>> flood;
   auto pour = [&](int count) {
     for (int i = 0; i < count; ++i) flood.push_back(std::make_unique<TestClient>(server_->port()));
@@ -461,7 +477,7 @@ TEST_F(RconServerTest, AdminLogsInDuringAFlood) {
   admin.Send(1, kRconAuth, kPassword);
   pour(20);
   std::optional<RconPacket> verdict;
-  // 60 ahead of the admin, 16 of them leaving a second.
+  // 60 ahead of the admin, a share of them (16) leaving a second.
   for (int round = 0; round < 30 && !verdict; ++round) {
     server_->Poll(10);
     verdict = admin.TryRead();
@@ -551,22 +567,24 @@ TEST_F(RconServerTest, FailedLoginsDelayTheNextAnswerUpToTheCap) {
             1);
 }
 
-// While 15 guessers from 15 loopback addresses wait for their answers at the cap, the admin's
-// login from yet another one is answered with success when the cap is over, and a logged-in
-// admin is served all along.
+// While guessers from as many loopback addresses wait for their answers at the cap, one in every
+// slot for logins but one, the admin's login from yet another one is answered with success when
+// the cap is over, and a logged-in admin is served all along.
 TEST_F(RconServerTest, AdminGetsInWithinTheCapWhileGuessersWait) {
+  StartWithLoginSlots(16);
+  const std::size_t slots = options_.max_pending_logins;
   auto resident = LoggedInClient(1);
   FailLogins(5);
   const auto cap = options_.login_limits.delay_cap;
   std::vector<std::unique_ptr<TestClient>> guessers;
-  for (int i = 0; i < 15; ++i) {
+  for (std::size_t i = 0; i + 1 < slots; ++i) {
     const std::string from = "127.0.0." + std::to_string(10 + i);
     guessers.push_back(std::make_unique<TestClient>(server_->port(), from.c_str()));
     guessers.back()->Send(5, kRconAuth, "guess" + std::to_string(i));
   }
   TestClient admin(server_->port(), "127.0.0.1");
   admin.Send(7, kRconAuth, kPassword);
-  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 16; }));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == slots; }));
   ExpectEcho(*resident, 2, "served meanwhile");
   Advance(cap - std::chrono::milliseconds(1));
   server_->Poll(0);
@@ -580,34 +598,43 @@ TEST_F(RconServerTest, AdminGetsInWithinTheCapWhileGuessersWait) {
   }
 }
 
-// A guesser with 64 connections spread over 16 loopback addresses, each guessing again as soon as
-// it has its answer, gets fewer than 300 answers in a minute of the server's clock, yet is slowed
-// down rather than refused: its guesses keep being answered.
-TEST_F(RconServerTest, GuessesFromManyConnectionsStayUnder300AMinute) {
-  constexpr int kConnections = 64;
-  constexpr int kAddresses = 16;
+// A guesser with three times as many connections as there are slots for logins (4 here), spread
+// over as many loopback addresses as slots, each guessing again as soon as it has its answer, gets
+// at most one answer per slot per delay in a minute of the server's clock (and one more for each
+// of the delays shorter than the cap that led up to it), yet is slowed down rather than refused:
+// its guesses keep being answered.
+TEST_F(RconServerTest, GuessesFromManyConnectionsGetOneAnswerPerSlotAndDelay) {
+  StartWithLoginSlots(4);
+  const auto slots = static_cast<int>(options_.max_pending_logins);
+  const LoginThrottle::Limits& limits = options_.login_limits;
+  const auto minute = std::chrono::minutes(1);
   int next = 0;
-  const auto guess = [&](std::unique_ptr<TestClient>& slot) {
-    const std::string from = "127.0.0." + std::to_string(1 + next++ % kAddresses);
-    slot = std::make_unique<TestClient>(server_->port(), from.c_str());
-    slot->Send(5, kRconAuth, "guess");
+  const auto guess = [&](std::unique_ptr<TestClient>& guesser) {
+    const std::string from = "127.0.0." + std::to_string(1 + next++ % slots);
+    guesser = std::make_unique<TestClient>(server_->port(), from.c_str());
+    guesser->Send(5, kRconAuth, "guess");
   };
-  std::vector<std::unique_ptr<TestClient>> guessers(kConnections);
-  for (auto& slot : guessers) guess(slot);
+  std::vector<std::unique_ptr<TestClient>> guessers(3 * slots);
+  for (auto& guesser : guessers) guess(guesser);
   int answered = 0;
-  for (const auto end = now_ + std::chrono::minutes(1); now_ < end;
-       Advance(std::chrono::milliseconds(200))) {
+  // The clock moves a quarter of the cap at a time; a guess sent again is taken in before it moves,
+  // so each slot is held all the time, as by a guesser that never pauses.
+  for (const auto end = now_ + minute; now_ < end; Advance(limits.delay_cap / 4)) {
     server_->Poll(0);
-    for (auto& slot : guessers) {
-      if (const std::optional<RconPacket> reply = slot->TryRead()) {
+    for (auto& guesser : guessers) {
+      if (const std::optional<RconPacket> reply = guesser->TryRead()) {
         EXPECT_EQ(reply->id, kRconAuthFailedId);
         ++answered;
       }
-      if (slot->IsClosed()) guess(slot);
+      if (guesser->IsClosed()) guess(guesser);
     }
+    server_->Poll(0);
   }
-  EXPECT_LT(answered, 300);
-  EXPECT_GT(answered, 120);
+  int shorter_delays = 1;  // the first guess, answered at once
+  for (auto delay = limits.first_delay; delay < limits.delay_cap; delay *= 2) ++shorter_delays;
+  const auto caps = static_cast<int>(minute / limits.delay_cap);
+  EXPECT_LE(answered, slots * (caps + 1) + shorter_delays);
+  EXPECT_GE(answered, slots * caps / 2);
 }
 
 // With every slot for connections not logged in held by a login that waits for its answer, a
@@ -647,29 +674,31 @@ TEST_F(RconServerTest, WaitingLoginsKeepTheirSlots) {
 // client that writes its login a moment after connecting still gets in; after that second, an
 // idle one is evicted.
 TEST_F(RconServerTest, NewestIdleConnectionsKeepTheirSlotsForASecond) {
+  StartWithLoginSlots(6);
+  const std::size_t slots = options_.max_pending_logins;
   FailLogins(5);
   std::vector<std::unique_ptr<TestClient>> guessers;
-  for (int i = 0; i < 14; ++i) {
+  for (std::size_t i = 0; i + 2 < slots; ++i) {
     const std::string from = "127.0.0." + std::to_string(10 + i);
     guessers.push_back(std::make_unique<TestClient>(server_->port(), from.c_str()));
     guessers.back()->Send(5, kRconAuth, "guess");
   }
-  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 14; }));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == slots - 2; }));
   TestClient late(server_->port());
   TestClient silent(server_->port());
-  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == 16; }));
+  ASSERT_TRUE(PollUntil([&] { return server_->connection_count() == slots; }));
   TestClient newcomer(server_->port(), "127.0.0.40");
   newcomer.Send(6, kRconAuth, "guess");
   for (int i = 0; i < 10; ++i) server_->Poll(10);
-  EXPECT_EQ(server_->connection_count(), 16u);
+  EXPECT_EQ(server_->connection_count(), slots);
   late.Send(7, kRconAuth, kPassword);
-  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 15; }));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == slots - 1; }));
   Advance(std::chrono::milliseconds(999));
   for (int i = 0; i < 10; ++i) server_->Poll(10);
   EXPECT_FALSE(silent.IsClosed());
   Advance(std::chrono::milliseconds(1));
   EXPECT_TRUE(silent.WaitClosed(*server_));
-  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == 16; }));
+  ASSERT_TRUE(PollUntil([&] { return server_->delayed_login_count() == slots; }));
   Advance(options_.login_limits.delay_cap);
   EXPECT_EQ(late.ReadLoginReply(*server_), std::optional<std::int32_t>(7));
   EXPECT_EQ(newcomer.ReadLoginReply(*server_), std::optional<std::int32_t>(kRconAuthFailedId));
@@ -691,10 +720,11 @@ class RconBurstTest : public RconServerTest, public testing::WithParamInterface<
 // login. A guess whose peer closed its socket holds nothing: it is dropped as soon as it is read,
 // without the server's clock moving, and counted as abandoned, even when more was sent behind it
 // than the server holds for after the answer. Guessers still there, whether
-// they only ended their side or not, hold their slots and get their answers, and the admin's
-// answer comes after one cap for every 16 of them and the admin, not a moment before, however
-// many closed ones came first.
+// they only ended their side or not, hold their slots (16 here, fewer than most rows' guessers)
+// and get their answers, and the admin's answer comes after one cap for every slot's worth of
+// them and the admin, not a moment before, however many closed ones came first.
 TEST_P(RconBurstTest, OnlyGuessersStillThereDelayTheAdmin) {
+  StartWithLoginSlots(16);
   const BurstCase& burst = GetParam();
   FailLogins(5);
   const std::uint64_t delayed_before = server_->counts().delayed_logins;
@@ -786,6 +816,7 @@ class RconEvictionTest : public RconServerTest,
 // newcomers press meanwhile; the flood still turns over: connections that have had their second
 // without a login make room for newcomers, before and after.
 TEST_P(RconEvictionTest, LoginWithinASecondIsNeverEvicted) {
+  StartWithLoginSlots(16);  // fewer than the newcomers that press below
   std::vector<std::unique_ptr<TestClient>> flood;
   auto pour = [&](int count) {
     for (int i = 0; i < count; ++i) flood.push_back(std::make_unique<TestClient>(server_->port()));

@@ -27,7 +27,7 @@ constexpr auto kThrottlePruneEvery = std::chrono::seconds(1);
 constexpr auto kYoungKeptFor = std::chrono::seconds(1);
 // What a peer may send behind a login that waits for its answer, held for after the answer. The
 // peer is read no further past this; it has the first bytes of its answer sent at once instead, so
-// that a peer that left is still found out.
+// that a peer that left is still found out. Over the default share of 192 waiting logins: 12 MiB.
 constexpr std::size_t kMaxHeldBehindLogin = 64 * 1024;
 // How many bytes of an AUTH_RESPONSE come before the request id, which tells the verdict: its size
 // field, the same for either verdict since the body is empty.

@@ -57,13 +57,19 @@ struct RconServerOptions {
   // 0 picks a free port; RconServer::port() tells which.
   std::uint16_t port = 0;
   // Connections past this many are accepted and closed at once, unless one that has not logged
-  // in can make room.
-  std::size_t max_connections = 64;
+  // in can make room. Each is a socket the server holds and watches at every Poll: 256 stay
+  // under the usual limit of 1,024 descriptors with room to spare, and leave 64 for logged-in
+  // connections beside a full share of logins.
+  std::size_t max_connections = 256;
   // Of those, how many may be connections that have not logged in (yet). A new connection past
   // this share evicts the oldest of them that has been here a second without sending its login;
   // while none can go (each is in its first second or has a login waiting for its answer),
   // newcomers wait in the listen backlog. At least 1; more than max_connections means all.
-  std::size_t max_pending_logins = 16;
+  // It is both sides of the login throttle's bound: a source gets at most this many answers per
+  // delay (192 per 4 s, the shortest cap serve allows: 2,880 a minute), and a login behind N
+  // others of connected peers waits about N / 192 caps and its own: behind 1,000 guessers at the
+  // cap of 4 s, about 25 s.
+  std::size_t max_pending_logins = 192;
   // A connection that has not sent its login this long after it came is closed.
   std::chrono::milliseconds login_timeout{10000};
   // A connection that leaves part of a packet unsent this long is closed, logged in or not.
