@@ -19,7 +19,9 @@ idle   LOOPS loops each hold a connection that sends nothing, opened again as so
 The admin's time runs from its connect call to the reply to "tw.reload". SIM is the tarnwick-sim
 to start: `serve` with 50 creatures in a temporary folder on a free loopback port, stopped at the
 end. Every connection goes from 127.0.0.1 to 127.0.0.1; every loop is bounded in count and time.
-Prints one JSON line, with the server's RCON log lines.
+Prints one JSON line, with the server's RCON log lines and, where /proc tells (Linux), what the
+server spent from start to stop: processor seconds, peak resident memory and the most file
+descriptors it held at once (sampled every 0.2 s).
 """
 
 import argparse
@@ -60,8 +62,22 @@ GUESS = frame(5, AUTH, "wrong-guess")
 ADMIN = frame(1, AUTH, PASSWORD) + frame(2, EXEC, "tw.reload")
 
 
+def proc_costs(pid):
+    """Processor seconds and peak resident MiB of process `pid`, or None without /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        with open(f"/proc/{pid}/status") as status:
+            peak_kib = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+    except (OSError, StopIteration, IndexError, ValueError):
+        return None
+    # Fields 14 and 15 of stat (utime, stime), counted after the name's closing parenthesis.
+    ticks = int(fields[11]) + int(fields[12])
+    return {"cpu_s": round(ticks / os.sysconf("SC_CLK_TCK"), 2), "peak_rss_mib": peak_kib // 1024}
+
+
 class Server:
-    """serve in a temporary folder; its RCON log lines kept."""
+    """serve in a temporary folder; its RCON log lines kept, its descriptors sampled."""
 
     def __init__(self, sim):
         self.folder = tempfile.TemporaryDirectory(prefix="tarnwick-attack-")
@@ -73,7 +89,10 @@ class Server:
         self.log = []
         self.port = None
         self.ready = threading.Event()
+        self.peak_fds = None
+        self.stopping = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._count_fds, daemon=True).start()
         if not self.ready.wait(30) or not self.port:
             self.process.kill()
             raise RuntimeError("serve did not get ready")
@@ -89,7 +108,20 @@ class Server:
             if line.startswith("Ready."):
                 self.ready.set()
 
+    def _count_fds(self):
+        while not self.stopping.wait(0.2):
+            try:
+                count = len(os.listdir(f"/proc/{self.process.pid}/fd"))
+            except OSError:
+                return
+            self.peak_fds = max(self.peak_fds or 0, count)
+
     def stop(self):
+        """Stops serve; returns what it spent (proc_costs and peak_fds), or None without /proc."""
+        self.stopping.set()
+        costs = proc_costs(self.process.pid)
+        if costs is not None:
+            costs["peak_fds"] = self.peak_fds
         # Standard output stays with the reading thread; only standard input is written here.
         try:
             self.process.stdin.write(b"quit\n")
@@ -99,6 +131,7 @@ class Server:
             self.process.kill()
             self.process.wait()
         self.folder.cleanup()
+        return costs
 
 
 async def exchange(port, request, done, patience, pause=0.0, held=None):
@@ -257,7 +290,8 @@ def main():
         else:
             result = asyncio.run(idle(server.port, args.pause_ms, args.tries, args.loops))
     finally:
-        server.stop()
+        costs = server.stop()
+    result["server_costs"] = costs
     result["server_log"] = server.log
     print(json.dumps(result))
 

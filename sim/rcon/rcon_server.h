@@ -65,10 +65,10 @@ struct RconServerOptions {
   // this share evicts the oldest of them that has been here a second without sending its login;
   // while none can go (each is in its first second or has a login waiting for its answer),
   // newcomers wait in the listen backlog. At least 1; more than max_connections means all.
-  // It is both sides of the login throttle's bound: a source gets at most this many answers per
-  // delay (192 per 4 s, the shortest cap serve allows: 2,880 a minute), and a login behind N
-  // others of connected peers waits about N / 192 caps and its own: behind 1,000 guessers at the
-  // cap of 4 s, about 25 s.
+  // It sets both sides of the login throttle's bound: a source gets at most this many answers per
+  // delay (192 every 4 s, the shortest cap serve allows: 2,880 a minute), and while logins of
+  // connected peers are in flight past it, a login waits about a cap for every this many of them,
+  // its own included: 1,001 / 192 x 4 s = 21 s behind 1,000 guessers at the cap of 4 s.
   std::size_t max_pending_logins = 192;
   // A connection that has not sent its login this long after it came is closed.
   std::chrono::milliseconds login_timeout{10000};

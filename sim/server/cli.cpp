@@ -141,8 +141,9 @@ CLI::App* AddRunCommand(CLI::App& app, RunArguments& a) {
   return run_command;
 }
 
-// The shortest delay cap: 16 logins wait at once at most (the share of RCON connections that
-// have not logged in), so a cap of 4 s keeps any source under 300 answered guesses a minute.
+// The shortest delay cap: 192 logins wait at once at most (the share of RCON connections that
+// have not logged in), so a cap of 4 s keeps any source to 192 answered guesses every 4 s, about
+// 2,900 a minute, while an admin behind 1,000 guessers that stay connected waits about 21 s.
 constexpr std::int64_t kMinLoginDelayCap = 4;
 
 // Every option of `serve`, in one place. The port goes through `rcon_port` so that a value out
@@ -169,7 +170,9 @@ void AddServeOptions(CLI::App& serve, ServeOptions& options, unsigned& rcon_port
       .add_option("--rcon-login-delay-cap", options.rcon_login_delay_cap_seconds,
                   "After failed RCON logins, each further login from the same source (all of "
                   "loopback is one) is answered after a delay that doubles from 0.25 s up to "
-                  "this many seconds; the right password always gets in within it")
+                  "this many seconds; the right password is answered within it once read. At "
+                  "most 192 logins wait at once, so a source gets at most 192 answers per delay "
+                  "(about 2,900 a minute at 4 s)")
       ->capture_default_str()
       ->check(CLI::Range(kMinLoginDelayCap, std::int64_t{60}));
   serve.add_option("--rcon-ban-seconds", old_ban)->group("");  // hidden: see kOldBanWarning
