@@ -20,8 +20,8 @@ The admin's time runs from its connect call to the reply to "tw.reload". SIM is 
 to start: `serve` with 50 creatures in a temporary folder on a free loopback port, stopped at the
 end. Every connection goes from 127.0.0.1 to 127.0.0.1; every loop is bounded in count and time.
 Prints one JSON line, with the server's RCON log lines and, where /proc tells (Linux), what the
-server spent from start to stop: processor seconds, peak resident memory and the most file
-descriptors it held at once (sampled every 0.2 s).
+server spent from start to stop: seconds, processor seconds, peak resident memory and the most
+file descriptors it held at once (sampled every 0.2 s).
 """
 
 import argparse
@@ -89,6 +89,7 @@ class Server:
         self.log = []
         self.port = None
         self.ready = threading.Event()
+        self.started = time.monotonic()
         self.peak_fds = None
         self.stopping = threading.Event()
         threading.Thread(target=self._read, daemon=True).start()
@@ -117,10 +118,11 @@ class Server:
             self.peak_fds = max(self.peak_fds or 0, count)
 
     def stop(self):
-        """Stops serve; returns what it spent (proc_costs and peak_fds), or None without /proc."""
+        """Stops serve; returns what it spent (proc_costs, wall_s, peak_fds), or None without /proc."""
         self.stopping.set()
         costs = proc_costs(self.process.pid)
         if costs is not None:
+            costs["wall_s"] = round(time.monotonic() - self.started, 1)
             costs["peak_fds"] = self.peak_fds
         # Standard output stays with the reading thread; only standard input is written here.
         try:
