@@ -69,6 +69,7 @@ tw_register_gtests(world_life_tests)
 # serve's parts in process, with the real plugin: its own commands and the host's handing of RCON
 # commands to them; what the plugin read of config.json and the checks of it.
 add_executable(serve_tests ${PROJECT_SOURCE_DIR}/tests/serve_commands_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/serve_console_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/serve_reading_test.cpp)
 target_link_libraries(serve_tests PRIVATE tw_server tw_test_support GTest::gtest_main tw_warnings)
 if(WIN32)

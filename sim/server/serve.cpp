@@ -1,7 +1,5 @@
 #include "sim/server/serve.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +23,7 @@
 #include "sim/server/example_config.h"
 #include "sim/server/reading_checks.h"
 #include "sim/server/run_command.h"
-#include "sim/server/serve_commands.h"
+#include "sim/server/serve_console.h"
 #include "sim/server/status.h"
 #include "sim/server/world_life.h"
 #include "sim/session/session.h"
@@ -40,7 +37,6 @@ namespace {
 using ::sim::Game;
 using ::sim::Host;
 using SteadyClock = std::chrono::steady_clock;
-using Channel = ServeCommands::Channel;
 
 // An RCON password is a line; a larger file is not one.
 constexpr std::uint64_t kMaxPasswordFileBytes = std::uint64_t{1} << 20;
@@ -63,9 +59,12 @@ std::string AdminPassword(const std::optional<std::filesystem::path>& file) {
   return from_env ? from_env : "";
 }
 
-class Server {
+// The running server: what it holds, and its own lines on the console (start-up, what the game
+// and the plugin record, the checks, the shutdown). It shows itself to its commands as a
+// ServerView.
+class Server : public ServerView {
  public:
-  explicit Server(const ServeOptions& options) : options_(options) { AddCommands(); }
+  explicit Server(const ServeOptions& options) : options_(options) {}
 
   int Run() {
     std::cout << std::unitbuf;
@@ -80,7 +79,7 @@ class Server {
       folder.WriteConfig(std::string(kExampleConfig));
       std::cout << "Wrote the example config to " << folder.config_path().string() << "\n";
     }
-    admin_ = Game::Get().AddPlayer("Admin", true);
+    console_ = std::make_unique<ServeConsole>(*this, Game::Get().AddPlayer("Admin", true));
 
     if (!StartRcon()) return 1;
 
@@ -165,7 +164,7 @@ class Server {
     }
     bridge_ = std::make_unique<RconBridge>(*rcon_);
     Host::Get().commands().set_server_rcon(
-        [this](std::string_view line) { return RconServerCommand(line); });
+        [this](std::string_view line) { return console_->AnswerRcon(line); });
     return true;
   }
 
@@ -193,75 +192,12 @@ class Server {
     }
   }
 
-  // serve's own commands, for the console and (but quit) for RCON.
-  void AddCommands() {
-    commands_.Add({{"status"},
-                   "creatures by class, with the blueprint path an IgnoreDinos entry must hold to "
-                   "spare each; totals; the config the plugin holds",
-                   true,
-                   [this](std::ostream& out, Channel) {
-                     PrintStatus(out, Status(seconds_), life_->Census(), culls_, in_force_,
-                                 checks_.outstanding());
-                     return true;
-                   }});
-    commands_.Add({{"help"}, "this list", true, [this](std::ostream& out, Channel channel) {
-                     PrintHelp(out, channel);
-                     return true;
-                   }});
-    commands_.Add({{"quit", "exit"},
-                   "detach the plugin and stop the server (so do end of input, Ctrl-C and "
-                   "SIGTERM)",
-                   false,
-                   [](std::ostream&, Channel) { return false; }});
-  }
-
   // One line typed on the console; false when it stops the server.
   bool RunConsoleLine(const std::string& line) {
-    if (ServeCommands::FirstWord(line).empty()) return true;
-    if (const ServeCommands::Command* command = commands_.Find(line, Channel::kConsole)) {
-      return command->run(std::cout, Channel::kConsole);
-    }
-    const ::sim::Dispatch result = Host::Get().commands().Console(admin_, line);
-    if (result == ::sim::Dispatch::kUnknown) {
-      const std::optional<std::string> meant =
-          commands_.Nearest(line, Channel::kConsole, Host::Get().commands().ConsoleNames());
-      std::cout << "Unknown command: " << line
-                << (meant ? "; did you mean " + *meant + "?" : " (help lists the commands)")
-                << "\n";
-    }
-    TakeGameRecords();
-    return true;
-  }
-
-  // An RCON command no plugin registered: serve's own, or a word near one.
-  std::optional<::sim::Commands::ServerReply> RconServerCommand(std::string_view line) {
-    if (const ServeCommands::Command* command = commands_.Find(line, Channel::kRcon)) {
-      std::ostringstream out;
-      command->run(out, Channel::kRcon);
-      return ::sim::Commands::ServerReply{out.str(), true};
-    }
-    const std::string word(ServeCommands::FirstWord(line));
-    if (commands_.ConsoleOnly(line)) {
-      return ::sim::Commands::ServerReply{
-          word + " is a command of serve's console (its standard input), not of RCON", false};
-    }
-    if (const std::optional<std::string> meant =
-            commands_.Nearest(line, Channel::kRcon, Host::Get().commands().RconNames())) {
-      return ::sim::Commands::ServerReply{
-          "Unknown command: " + word + "; did you mean " + *meant + "?", false};
-    }
-    return std::nullopt;  // the bridge's "Unknown command"
-  }
-
-  void PrintHelp(std::ostream& out, Channel channel) const {
-    const ::sim::Commands& registry = Host::Get().commands();
-    commands_.PrintHelp(
-        out, channel, channel == Channel::kConsole ? registry.ConsoleNames() : registry.RconNames(),
-        [](std::string_view name) -> std::string {
-          if (name != Session::kReloadCommand) return "";
-          return "read config.json again; the plugin replies, then the config check shows what "
-                 "it made of the file";
-        });
+    const ServeConsole::Outcome outcome = console_->RunLine(line, std::cout);
+    // The host had it: the plugin's reply and log lines, written after the line that made them.
+    if (outcome == ServeConsole::Outcome::kPassed) TakeGameRecords();
+    return outcome != ServeConsole::Outcome::kQuit;
   }
 
   // After each "tw.reload" the host ran (its reply sent): the check of what the plugin read goes
@@ -323,7 +259,7 @@ class Server {
     steps.records = [this] { TakeGameRecords(); };
     session_->PlaySecond(static_cast<std::int64_t>(std::time(nullptr)), true, steps);
     if (options_.status_every_seconds > 0 && seconds % options_.status_every_seconds == 0) {
-      std::cout << Status(seconds) << "\n";
+      std::cout << CurrentStatusLine() << "\n";
     }
   }
 
@@ -337,14 +273,20 @@ class Server {
     }
   }
 
-  std::string Status(std::int64_t seconds) const {
+  // What the commands see (ServerView).
+  std::int64_t uptime_seconds() const override { return seconds_; }
+  const WorldLife& life() const override { return *life_; }
+  const CullCounts& culls() const override { return culls_; }
+  RconCounts rcon() const override {
     RconCounts rcon;
     if (rcon_) {
       rcon.commands = bridge_->commands();
       rcon.connections = rcon_->connection_count();
     }
-    return StatusLine(seconds, life_->Count(), culls_, rcon, Game::Get().object_count());
+    return rcon;
   }
+  const std::optional<ConfigInForce>& config_in_force() const override { return in_force_; }
+  std::size_t checks_running() const override { return checks_.outstanding(); }
 
   void Shutdown(const std::string& reason) {
     std::cout << "Shutting down (" << reason << ")\n";
@@ -379,9 +321,8 @@ class Server {
   std::unique_ptr<RconServer> rcon_;
   std::unique_ptr<RconBridge> bridge_;
   std::unique_ptr<WorldLife> life_;
-  AShooterPlayerController* admin_ = nullptr;
+  std::unique_ptr<ServeConsole> console_;  // serve's commands; the admin player's console
   CullCounts culls_;
-  ServeCommands commands_;
   std::int64_t seconds_ = 0;               // the server's uptime
   std::optional<ConfigInForce> in_force_;  // none: the plugin is not loaded
   // Declared last: destroyed first, waiting for a check under way (which holds none of the
