@@ -175,7 +175,11 @@ async function withRcon() {
     result = await client(port, ['help', 'STATUS', 'quit', 'stauts', 'bogus'], { raw: true });
     assert.strictEqual(result.code, 0, result.stderr);
     const [help, statusReply, quit, typo, bogus] = result.lines.map((l) => l.body);
-    assert.match(help, /^RCON commands of the server:\n  status .*\n  help .*\nRegistered by the plugin:\n  tw\.reload /);
+    // serve_tests checks help's exact text; here, that it comes back over RCON.
+    assert.match(help, /^RCON commands of the server:\n(  .*\n)+Registered by the plugin:\n  tw\.reload /);
+    for (const command of ['status', 'help']) {
+      assert.match(help, new RegExp(`\\n  ${command} `), `RCON's help lists ${command}`);
+    }
     assert.match(help, /The console \(serve's standard input\) has these too: quit exit/);
     assert.match(statusReply, /^status: up \d+ s \| .*\nCreatures by class .*\n[^]*\nConfig in force \(read /);
     assert.match(statusReply, /\n  DroppedEggs\.CheckForEggsRange: 0 game units \(0 m; 1 unit = 1 cm\) \(default\)\n/);
