@@ -83,10 +83,12 @@ class ServeConsoleTest : public ::testing::Test, public sim::server::ServerView 
     sim::server::SecondSteps steps;
     steps.world = [this] { life_->Step(); };
     steps.records = [this] { CountCulls(sim::Game::Get().TakeActions(), *life_, culls_); };
-    for (seconds_ = 1; seconds_ <= 3; ++seconds_) {
-      session_->PlaySecond(kStartTime + seconds_, true, steps);
+    for (std::int64_t second = 1; second <= 3; ++second) {
+      session_->PlaySecond(kStartTime + second, true, steps);
     }
-    --seconds_;
+    seconds_ = 3;
+    sim::Host::Get().commands().set_server_rcon(
+        [this](std::string_view line) { return console_->AnswerRcon(line); });
   }
   void TearDown() override {
     sim::Host::Get().commands().set_server_rcon(nullptr);
@@ -110,9 +112,7 @@ class ServeConsoleTest : public ::testing::Test, public sim::server::ServerView 
   // The reply RCON sends for `line` through the host, as serve wires it: none when the host
   // finds the command unknown and leaves the answer to the bridge.
   std::optional<std::string> Rcon(const std::string& line) {
-    sim::Commands& registry = sim::Host::Get().commands();
-    registry.set_server_rcon([this](std::string_view l) { return console_->AnswerRcon(l); });
-    registry.Rcon(connection_, ++request_id_, line);
+    sim::Host::Get().commands().Rcon(connection_, ++request_id_, line);
     const std::vector<sim::RconReply> replies = sim::Game::Get().TakeRconReplies();
     if (replies.empty()) return std::nullopt;
     EXPECT_EQ(replies.size(), 1u) << line;
