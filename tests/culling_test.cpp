@@ -25,6 +25,9 @@ struct CullCase {
   std::function<void(sim::CreatureSpec&)> shape;  // the creature as it begins play
   std::function<void(sim::Game&, APrimalDinoCharacter*)> before_check;
   const char* expected_state;  // alive / dead / destroyed, once the check has run
+  // The plugin's log, each line from "[Tarnwick]" on. Culling itself is never logged: only a bad
+  // setting is, once at load and again where a check reads it.
+  std::vector<std::string> log = {};
 };
 void PrintTo(const CullCase& c, std::ostream* os) { *os << c.label; }
 
@@ -60,10 +63,29 @@ TEST_P(CullTableTest, ActsOnlyOnCreaturesThatPassEveryTest) {
       ++acts;
   }
   EXPECT_EQ(acts, before == c.expected_state ? 0u : 1u);
-  EXPECT_THAT(PluginLogLines(), IsEmpty()) << "culling is never logged";
+  std::vector<std::string> log;
+  for (const std::string& line : PluginLogLines())
+    log.push_back(line.substr(line.find("[Tarnwick]")));
+  EXPECT_EQ(log, c.log);
 }
 
 const std::string kTen = R"({"IntervalToKill": 10})";
+
+// A config with a bad value loads, says so in one line, and each check that reads the value drops
+// out there with a line of its own, sparing the creature; a check that stops before the read
+// (a dead, tamed or ignored creature) writes nothing.
+std::string Critical(const std::string& message) { return "[Tarnwick][critical] " + message; }
+std::string AtLoad(const std::string& problem) {
+  return Critical("Config problems at load (fix the file and run tw.reload): " + problem);
+}
+std::string Dropped(const std::string& problem) {
+  return Critical("A scheduled check failed and was dropped: " + problem);
+}
+const std::string kAdultFlagNumber = R"({"IntervalToKill": 10, "KillEvenIfAdultDino": 1})";
+const char* const kAdultFlagProblem = "KillEvenIfAdultDino: type must be boolean, but is number";
+const std::string kIgnoreString = R"({"IntervalToKill": 10, "IgnoreDinos": "Dodo"})";
+const char* const kIgnoreProblem = "IgnoreDinos: type must be array, but is string";
+const char* const kDestroyProblem = "KillInsteadOfDestroy: type must be boolean, but is string";
 
 INSTANTIATE_TEST_SUITE_P(
     Creatures, CullTableTest,
@@ -115,7 +137,52 @@ INSTANTIATE_TEST_SUITE_P(
         CullCase{"DestroyWhenFalse", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": false})",
                  NoChange, Untouched, "destroyed"},
         CullCase{"KillWhenTrue", R"({"IntervalToKill": 10, "KillInsteadOfDestroy": true})",
-                 NoChange, Untouched, "dead"}),
+                 NoChange, Untouched, "dead"},
+        CullCase{"IntervalNotANumber",
+                 R"({"IntervalToKill": "10"})",
+                 NoChange,
+                 Untouched,
+                 "alive",
+                 {AtLoad("IntervalToKill: type must be number, but is string"),
+                  Critical("BeginPlay: no cull check scheduled: IntervalToKill: type must be "
+                           "number, but is string")}},
+        CullCase{"AdultFlagNotABoolean",
+                 kAdultFlagNumber,
+                 NoChange,
+                 Untouched,
+                 "alive",
+                 {AtLoad(kAdultFlagProblem), Dropped(kAdultFlagProblem)}},
+        CullCase{"DeadBeforeTheAdultFlagIsRead",
+                 kAdultFlagNumber,
+                 NoChange,
+                 [](sim::Game& g, APrimalDinoCharacter* d) { g.Kill(d); },
+                 "dead",
+                 {AtLoad(kAdultFlagProblem)}},
+        CullCase{"IgnoreListNotAList",
+                 kIgnoreString,
+                 NoChange,
+                 Untouched,
+                 "alive",
+                 {AtLoad(kIgnoreProblem), Dropped(kIgnoreProblem)}},
+        CullCase{"TamedBeforeTheIgnoreListIsRead",
+                 kIgnoreString,
+                 [](auto& s) { s.team = 123456; },
+                 Untouched,
+                 "alive",
+                 {AtLoad(kIgnoreProblem)}},
+        CullCase{"DestroyFlagNotABoolean",
+                 R"({"IntervalToKill": 10, "KillInsteadOfDestroy": "no"})",
+                 NoChange,
+                 Untouched,
+                 "alive",
+                 {AtLoad(kDestroyProblem), Dropped(kDestroyProblem)}},
+        CullCase{"IgnoredBeforeTheDestroyFlagIsRead",
+                 std::string(R"({"IntervalToKill": 10, "KillInsteadOfDestroy": "no", )") +
+                     R"("IgnoreDinos": [")" + kDodoPath + R"("]})",
+                 NoChange,
+                 Untouched,
+                 "alive",
+                 {AtLoad(kDestroyProblem)}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class CullingTest : public SimTest {};
