@@ -1,10 +1,12 @@
 #include "bench/literal_plugin.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "src/breeding/mating_gate.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/culling/cull_check.h"
 #include "src/host/ark_api.h"
 #include "src/host/game_members.h"
@@ -17,6 +19,36 @@ namespace Game = tarnwick::game;
 using nlohmann::json;
 
 namespace {
+
+namespace settings = tarnwick::settings;
+
+// The settings the literal copy decides by, each named by its declaration: IntervalToKill where the
+// benchmarks and literal_plugin_test schedule a literal check, the others read below, by their
+// keys and defaults written out. A setting declared for the plugin and missing here stops this
+// file from compiling, so that the benchmarks never compare the plugin with a copy that ignores
+// one: read the new setting below as the plugin reads it, then list it here
+// (literal_plugin_test drives every declared setting through both).
+constexpr std::tuple kHandled{&settings::kIntervalToKill,       &settings::kKillEvenIfAdultDino,
+                              &settings::kIgnoreDinos,          &settings::kKillInsteadOfDestroy,
+                              &settings::kLimitDroppedEggCount, &settings::kMaxDroppedEggsNearby,
+                              &settings::kCheckForEggsRange};
+
+constexpr bool HandlesEverySetting() {
+  using tarnwick::settings_check::Same;
+  bool every = true;
+  tarnwick::ForEachSetting([&every](const auto& setting) {
+    const bool handled = std::apply(
+        [&setting](const auto*... listed) {
+          return ((Same(listed->group, setting.group) && Same(listed->key, setting.key)) || ...);
+        },
+        kHandled);
+    every = every && handled;
+  });
+  return every;
+}
+static_assert(HandlesEverySetting(),
+              "a setting the literal copy does not handle: read it in bench/literal_plugin.cpp as "
+              "the plugin does, then add it to kHandled");
 
 bool LiteralIsIgnored(const FString& path) {
   const std::vector<std::string> ignore =

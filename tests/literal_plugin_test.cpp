@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/literal_timer.h"
 #include "sim/host/clock.h"
 #include "src/core/config.h"
+#include "src/core/settings.h"
 #include "src/host/game_members.h"
 #include "tests/support/sim_test.h"
 
@@ -74,6 +77,12 @@ struct CullCase {
 };
 void PrintTo(const CullCase& c, std::ostream* os) { *os << c.label; }
 
+// One creature of a cull run: as it begins play, and what happens to it before its check.
+struct CreatureCase {
+  sim::CreatureSpec spec;
+  std::function<void(sim::Game&, APrimalDinoCharacter*)> before_check;
+};
+
 struct MatingCase {
   const char* label;
   std::string config;
@@ -93,26 +102,35 @@ class LiteralPluginTest : public SimTest {
     SimTest::TearDown();
   }
 
-  std::string PluginCull(const CullCase& c) {
-    WriteConfig(c.config);
+  std::string PluginCull(const CullCase& c) { return PluginCull(c.config, {Creature(c)}); }
+  std::string LiteralCull(const CullCase& c) { return LiteralCull(c.config, {Creature(c)}); }
+
+  // The creatures begin play in order, then each meets `before_check`, then their checks run.
+  std::string PluginCull(const std::string& config, const std::vector<CreatureCase>& creatures) {
+    WriteConfig(config);
     if (!LoadPlugin()) return "not loaded: " + load_error();
-    APrimalDinoCharacter* dino = SpawnAndBeginPlay(Creature(c));
-    c.before_check(game(), dino);
+    std::vector<APrimalDinoCharacter*> dinos;
+    for (const CreatureCase& creature : creatures)
+      dinos.push_back(SpawnAndBeginPlay(creature.spec));
+    for (std::size_t i = 0; i < dinos.size(); ++i) creatures[i].before_check(game(), dinos[i]);
     Advance(kInterval);
     return Recorded(game().TakeActions());
   }
 
   // The literal hook's part as the benchmarks play it: a weak reference filled by the game and a
   // check scheduled on the literal timer, ticked once a second as the host ticks the plugin's.
-  std::string LiteralCull(const CullCase& c) {
-    tarnwick::ReplaceConfig(nlohmann::json::parse(c.config));
+  std::string LiteralCull(const std::string& config, const std::vector<CreatureCase>& creatures) {
+    tarnwick::ReplaceConfig(nlohmann::json::parse(config));
     tw_bench::LiteralTimer timer;
-    APrimalDinoCharacter* dino = SpawnAndBeginPlay(Creature(c));
-    TWeakObjectPtr<APrimalDinoCharacter> weak;
-    Game::Call(Game::kWeakAssign, &weak, dino);
-    timer.Schedule(&tw_bench::LiteralCheckDino, tarnwick::config.value("IntervalToKill", 300),
-                   weak);
-    c.before_check(game(), dino);
+    std::vector<APrimalDinoCharacter*> dinos;
+    for (const CreatureCase& creature : creatures) {
+      dinos.push_back(SpawnAndBeginPlay(creature.spec));
+      TWeakObjectPtr<APrimalDinoCharacter> weak;
+      Game::Call(Game::kWeakAssign, &weak, dinos.back());
+      timer.Schedule(&tw_bench::LiteralCheckDino, tarnwick::config.value("IntervalToKill", 300),
+                     weak);
+    }
+    for (std::size_t i = 0; i < dinos.size(); ++i) creatures[i].before_check(game(), dinos[i]);
     for (int i = 0; i < kInterval; ++i) {
       sim::ClockAdvance(1);
       timer.Update();
@@ -144,10 +162,10 @@ class LiteralPluginTest : public SimTest {
   }
 
  private:
-  static sim::CreatureSpec Creature(const CullCase& c) {
+  static CreatureCase Creature(const CullCase& c) {
     sim::CreatureSpec spec = WildBaby("a");
     c.shape(spec);
-    return spec;
+    return {spec, c.before_check};
   }
   // An egg-layer far from everything the cases drop.
   APrimalDinoCharacter* Father() {
@@ -356,6 +374,82 @@ INSTANTIATE_TEST_SUITE_P(
                            .creatures_in_queries = true}),
                    kMated, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Every setting declared for the plugin through both, whether or not a case above names it:
+// each value of its type in turn, the other settings as in a config that culls and gates. A
+// setting the literal copy ignores makes the two differ here for any value that changes what the
+// plugin does to these creatures or to this mating.
+
+struct SettingCase {
+  std::string label;
+  std::string config;
+};
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.config; }
+
+constexpr const char* kOtherPath = "Blueprint'/Game/Other/Other.Other'";
+
+template <class T>
+std::vector<nlohmann::json> ValuesOf(const tarnwick::Setting<T>&) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return {false, true};
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return {-1, 0, 1, 2};
+  } else if constexpr (std::is_same_v<T, float>) {
+    return {-1.0, 0.0, 100.0, 500.0};
+  } else {
+    return {nlohmann::json::array(), nlohmann::json::array({kDodoPath}),
+            nlohmann::json::array({kOtherPath})};
+  }
+}
+
+std::vector<SettingCase> EverySettingsValues() {
+  const auto base = nlohmann::json::parse(R"({"IntervalToKill": 1, "DroppedEggs":
+      {"LimitDroppedEggCount": true, "MaxDroppedEggsNearby": 1, "CheckForEggsRange": 100}})");
+  std::vector<SettingCase> cases;
+  tarnwick::ForEachSetting([&](const auto& setting) {
+    int index = 0;
+    for (const nlohmann::json& value : ValuesOf(setting)) {
+      nlohmann::json config = base;
+      (setting.group ? config[setting.group][setting.key] : config[setting.key]) = value;
+      cases.push_back({std::string(setting.key) + std::to_string(index++), config.dump()});
+    }
+  });
+  return cases;
+}
+
+// Wild babies of two classes, a wild adult and a tamed baby.
+std::vector<CreatureCase> SettingCreatures() {
+  std::vector<CreatureCase> creatures;
+  for (const char* name : {"baby", "other", "adult", "tamed"}) {
+    sim::CreatureSpec spec = WildBaby(name);
+    if (name == std::string("other")) spec.class_path = u"/Game/Other/Other.Other_C";
+    if (name == std::string("adult")) spec.baby = false;
+    if (name == std::string("tamed")) spec.team = 7;
+    creatures.push_back({spec, Untouched});
+  }
+  return creatures;
+}
+
+class LiteralSettingTest : public LiteralPluginTest,
+                           public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(LiteralSettingTest, EachValueDecidesAsThePluginDoes) {
+  const std::string& config = GetParam().config;
+  const std::string plugin = PluginCull(config, SettingCreatures());
+  RestartSession();
+  EXPECT_EQ(LiteralCull(config, SettingCreatures()), plugin) << "the literal copy";
+  // A counted egg in the base config's range and one beyond it.
+  const MatingCase mating{"", config, Mother({.items = {Counted, At(300)}}), "", false};
+  RestartSession();
+  const Mating plugin_mating = PluginMating(mating);
+  RestartSession();
+  const Mating literal = LiteralMating(mating);
+  EXPECT_EQ(literal.recorded, plugin_mating.recorded) << "the literal copy";
+  EXPECT_EQ(literal.queried, plugin_mating.queried) << "the literal copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LiteralSettingTest, ::testing::ValuesIn(EverySettingsValues()),
+                         [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace tw_test
