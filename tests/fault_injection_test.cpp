@@ -356,6 +356,47 @@ TEST_F(FaultFixture, HostRefusesRegistrations) {
   EXPECT_THAT(loader().leftovers(), ::testing::IsEmpty());
 }
 
+// One of the host's log sinks throws at every line (its log file keeps working): the plugin still
+// loads, contains a bad setting, answers both reloads and culls, and each of its lines still
+// reaches the log file. Once the sink works again, the plugin's lines reach it too.
+TEST_F(FaultFixture, LogSinkThatThrowsStopsNothing) {
+  host().recording().set_fail(true);
+  WriteConfig(R"({"IntervalToKill": 10, "KillEvenIfAdultDino": 1})");
+  ASSERT_TRUE(LoadPlugin()) << load_error();
+  AShooterPlayerController* admin = game().AddPlayer("admin", true);
+  APrimalDinoCharacter* spared = Begin("spared");
+  AdvanceSafely(kInterval);
+  EXPECT_FALSE(Culled(spared)) << "a check that read the bad setting acted";
+  for (const char* file : {"{ not json", R"({"IntervalToKill": 10})"}) {
+    WriteConfig(file);
+    EXPECT_NO_THROW(host().commands().Console(admin, "tw.reload"))
+        << "an exception reached the host";
+  }
+  std::vector<std::string> replies;
+  for (const sim::ChatLine& line : game().TakeChat()) replies.push_back(line.text);
+  EXPECT_THAT(replies, ::testing::ElementsAre("Tarnwick: Failed to reload config",
+                                              "Tarnwick: Reloaded config"));
+  APrimalDinoCharacter* culled = Begin("culled");
+  AdvanceSafely(kInterval);
+  EXPECT_TRUE(Culled(culled)) << "no cull check after the failed lines";
+  EXPECT_THAT(LogLines(), ::testing::IsEmpty()) << "the sink that throws kept a line";
+  const std::string file = LogFileOnDisk();
+  for (const char* line :
+       {"[Tarnwick][critical] Config problems at load (fix the file and run tw.reload): "
+        "KillEvenIfAdultDino: type must be boolean, but is number",
+        "[Tarnwick][critical] A scheduled check failed and was dropped: KillEvenIfAdultDino: type "
+        "must be boolean, but is number",
+        "[Tarnwick][critical] Failed to reload config!"}) {
+    EXPECT_THAT(file, HasSubstr(line));
+  }
+
+  host().recording().set_fail(false);
+  WriteConfig("{ not json");
+  host().commands().Console(admin, "tw.reload");
+  EXPECT_THAT(PluginLogLines(),
+              ::testing::ElementsAre(HasSubstr("[Tarnwick][critical] Failed to reload config!")));
+}
+
 // The calendar clock jumps. Due times are calendar seconds: a jump back makes checks wait for the
 // clock to come round again, a jump forward runs every waiting check once at the next tick.
 TEST_F(FaultFixture, ClockJumpsBackThenForward) {

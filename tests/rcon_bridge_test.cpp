@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "sim/host/commands.h"
 #include "sim/rcon/rcon_server.h"
 #include "tests/support/rcon_test_client.h"
 #include "tests/support/sim_test.h"
@@ -76,6 +78,45 @@ TEST_F(RconBridgeTest, RepliesReachTheirPeerAfterOthersClosed) {
   resident.Send(21, kRconExecCommand, "tw.reload");
   EXPECT_EQ(resident.Read(*server_),
             (RconPacket{21, kRconResponseValue, "Tarnwick: Reloaded config"}));
+}
+
+// A command no plugin registered gets exactly one answer, with its id: "Unknown command" when the
+// server has no command of that name either (none given, or it declines the line), else the
+// server's own answer, one that says the server does not know the command too. The answer to
+// the next request comes next.
+TEST_F(RconBridgeTest, EachUnknownCommandGetsOneAnswer) {
+  struct ServerCase {
+    const char* label;
+    ::sim::Commands::ServerRcon server;
+    std::string answer;
+  };
+  using Reply = std::optional<::sim::Commands::ServerReply>;
+  const ServerCase cases[] = {
+      {"no server commands", nullptr, std::string(RconBridge::kUnknownReply)},
+      {"server declines", [](std::string_view) -> Reply { return std::nullopt; },
+       std::string(RconBridge::kUnknownReply)},
+      {"server does not know it",
+       [](std::string_view) -> Reply {
+         return ::sim::Commands::ServerReply{"no such", false};
+       },
+       "no such"},
+      {"server answers",
+       [](std::string_view) -> Reply { return ::sim::Commands::ServerReply{"ok"}; }, "ok"},
+  };
+  TestClient client(server_->port());
+  ASSERT_EQ(client.Login(*server_, kPassword, 1), std::optional<std::int32_t>(1));
+  std::int32_t id = 10;
+  for (const ServerCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    host().commands().set_server_rcon(c.server);
+    client.Send(id, kRconExecCommand, "no.such.command");
+    EXPECT_EQ(client.Read(*server_), (RconPacket{id, kRconResponseValue, c.answer}));
+    client.Send(id + 1, kRconExecCommand, "tw.reload");
+    EXPECT_EQ(client.Read(*server_),
+              (RconPacket{id + 1, kRconResponseValue, "Tarnwick: Reloaded config"}));
+    id += 2;
+  }
+  host().commands().set_server_rcon(nullptr);
 }
 
 }  // namespace

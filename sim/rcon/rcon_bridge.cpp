@@ -52,7 +52,6 @@ void RconBridge::Handle(RconServer::ConnectionId connection, std::int32_t reques
   if (answered) return;
   // Every request gets an answer, so that a client waiting for its id does not hang.
   if (result == ::sim::Dispatch::kUnknown) {
-    ++unknown_;
     server_.Reply(connection, request_id, kRconResponseValue, kUnknownReply);
   } else {
     server_.Reply(connection, request_id, kRconResponseValue, "");

@@ -27,7 +27,6 @@ class RconBridge {
   RconBridge& operator=(const RconBridge&) = delete;
 
   std::uint64_t commands() const { return commands_; }
-  std::uint64_t unknown_commands() const { return unknown_; }
 
   // The reply to a command no plugin registered.
   static constexpr std::string_view kUnknownReply = "Unknown command";
@@ -47,7 +46,6 @@ class RconBridge {
   std::map<RconServer::ConnectionId, Peer> connections_;
   std::map<std::string, RconServer::ConnectionId, std::less<>> by_name_;
   std::uint64_t commands_ = 0;
-  std::uint64_t unknown_ = 0;
 };
 
 }  // namespace sim::server

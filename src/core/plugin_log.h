@@ -29,8 +29,9 @@ namespace tarnwick {
 // stores it in PluginLog, releasing any previous one.
 void CreatePluginLogger();
 
-// Writes one critical line through PluginLog. Never throws: with no logger, or a sink that fails,
-// the line goes to standard error instead.
+// Writes one critical line through PluginLog. Never throws: with no logger, the line goes to
+// standard error instead. A sink that throws loses the line and the other sinks still get it; the
+// logger's error handler (spdlog's own) notes the failure on standard error, at most once a second.
 void LogCritical(const std::string& message) noexcept;
 
 // Writes one critical line for a failure that was contained and can repeat (one per creature, one
