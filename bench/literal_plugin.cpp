@@ -26,8 +26,9 @@ namespace settings = tarnwick::settings;
 // benchmarks and literal_plugin_test schedule a literal check, the others read below, by their
 // keys and defaults written out. A setting declared for the plugin and missing here stops this
 // file from compiling, so that the benchmarks never compare the plugin with a copy that ignores
-// one: read the new setting below as the plugin reads it, then list it here
-// (literal_plugin_test drives every declared setting through both).
+// one: read the new setting below as the plugin reads it (or, when it changes nothing the check
+// or the gate does, say so beside it), then list it here. literal_plugin_test drives every
+// declared setting through both.
 constexpr std::tuple kHandled{&settings::kIntervalToKill,       &settings::kKillEvenIfAdultDino,
                               &settings::kIgnoreDinos,          &settings::kKillInsteadOfDestroy,
                               &settings::kLimitDroppedEggCount, &settings::kMaxDroppedEggsNearby,
