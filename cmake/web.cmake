@@ -1,6 +1,7 @@
 # The check in a browser page (dist/tarnwick-check.html), built with Emscripten from the sources
 # of `tarnwick-sim check` and `classes`: the plugin's own config rules, the text room, the catalog,
-# the check and lint, and the page's entry points (sim/web). Nothing else of the tree is built here.
+# the check and lint, the two commands (sim/server/check_command.cpp, classes_command.cpp) and the
+# page's entry points (sim/web). Nothing else of the tree is built here.
 
 # Every object takes part in C++ exceptions: the plugin's reader and the check throw and catch
 # them (the JSON library's errors, a file that cannot be read).

@@ -16,6 +16,7 @@
 
 #include "sim/check/config_check.h"
 #include "sim/check/config_text_lint.h"
+#include "sim/server/check_command.h"
 #include "src/core/config_rules.h"
 #include "tests/support/sim_process.h"
 

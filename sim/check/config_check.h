@@ -1,14 +1,13 @@
 // What the plugin makes of a config.json, judged by the plugin's own reader and checks (the code
-// "tw.reload" runs), followed by the lint of its text and of its settings. `tarnwick-sim check`
-// prints it; `run` and `serve` record it for the config in force at start and after each write
-// of the file.
+// "tw.reload" runs), followed by the lint of its text and of its settings, and its rendering as
+// text (PrintConfigCheck) and JSON (config_check_json.h). `tarnwick-sim check`
+// (sim/server/check_command.h) prints it; `run` and `serve` record it for the config in force at
+// start and after each write of the file.
 #ifndef TARNWICK_SIM_CHECK_CONFIG_CHECK_H_
 #define TARNWICK_SIM_CHECK_CONFIG_CHECK_H_
 
 #include <cstddef>
 #include <filesystem>
-#include <istream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -91,40 +90,6 @@ std::string VerdictLine(const ConfigCheck& check);
 // one line each (past kShownFindings problems or warnings, a line with how many more), every line
 // starting with `indent`.
 void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::string& indent);
-
-// What `check` prints of the files it judges, a file at a time: each file's check as text, and
-// each file it cannot read on `err`; with `json`, one JSON document of them all
-// (config_check_json.h) and the exit status, in place of the text, once Finish is called.
-class CheckReport {
- public:
-  CheckReport(bool strict, bool json, std::ostream& out, std::ostream& err);
-  CheckReport(const CheckReport&) = delete;
-  CheckReport& operator=(const CheckReport&) = delete;
-
-  // The check of a file, shown under `name`.
-  void Add(const std::string& name, const ConfigCheck& check);
-  // A file that cannot be read, and why: "cannot read the config file x.json: it is ...".
-  void AddUnreadable(const std::string& name, const std::string& why);
-  // Writes the JSON document (with `json`); returns the worst exit status of the files: 0
-  // accepted (warnings allowed unless `strict`), 1 refused (or a warning under `strict`), 2 a file
-  // cannot be read.
-  int Finish();
-
- private:
-  bool strict_;
-  bool json_;
-  std::ostream& out_;
-  std::ostream& err_;
-  int worst_ = 0;
-  nlohmann::ordered_json checked_ = nlohmann::ordered_json::array();
-};
-
-// `tarnwick-sim check FILE...`: prints the check of each file ("-" is standard input, `in`)
-// and returns the worst exit status: 0 accepted (warnings allowed unless `strict`), 1 refused (or
-// a warning under `strict`), 2 a file cannot be read. With `json`, one JSON document of every
-// file's check (config_check_json.h) and the exit status, in place of the text.
-int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
-                    std::ostream& out, std::ostream& err, bool json = false);
 
 }  // namespace sim::server
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/check/config_check.h"
 #include "sim/check/config_lint.h"
+#include "sim/server/check_command.h"
 #include "sim/server/classes_command.h"
 #include "sim/server/preview_command.h"
 #include "sim/server/run_command.h"

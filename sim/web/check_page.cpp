@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "sim/check/config_check.h"
+#include "sim/server/check_command.h"
 #include "sim/server/classes_command.h"
 #include "sim/text/input_file.h"
 #include "sim/text/shown_text.h"
