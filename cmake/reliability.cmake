@@ -17,6 +17,11 @@ if(NOT WIN32)
   add_test(NAME readme_settings_current
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/settings_table.py --check
       --settings-tool $<TARGET_FILE:tarnwick-settings>)
+  # The README's table of exit statuses is what scripts/exit_status_table.py writes from
+  # sim/server/exit_status.h.
+  add_test(NAME readme_exit_statuses_current
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/exit_status_table.py --check
+      --settings-tool $<TARGET_FILE:tarnwick-settings>)
   # docs/config_mistakes.md is what scripts/config_mistakes.py writes from the cases in
   # tests/data/config_mistakes.json with this build's tarnwick-sim.
   add_test(NAME config_mistakes_current

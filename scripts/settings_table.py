@@ -28,14 +28,19 @@ def add_tool_argument(parser):
                         help="the tarnwick-settings program of a build (default: %(default)s)")
 
 
-def load_settings(tool):
-    """Every setting as tarnwick-settings prints it: key, group, type, default, about."""
+def load_declarations(tool):
+    """What tarnwick-settings prints: the settings, and the exit statuses (exit_status_table.py)."""
     if not tool.is_file():
         sys.exit(f"no {tool}: build the project first (make build), or pass --settings-tool")
     result = subprocess.run([str(tool)], capture_output=True, check=False)
     if result.returncode != 0:
         sys.exit(f"{tool} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
-    return json.loads(result.stdout)["settings"]
+    return json.loads(result.stdout)
+
+
+def load_settings(tool):
+    """Every setting as tarnwick-settings prints it: key, group, type, default, about."""
+    return load_declarations(tool)["settings"]
 
 
 def keys_to_check(settings):

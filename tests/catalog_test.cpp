@@ -19,6 +19,7 @@ namespace {
 
 using sim::catalog::Catalog;
 using sim::catalog::Creature;
+using sim::server::ExitStatus;
 
 constexpr const char* kHead = "# a comment\n# date: 2026-03-04\nname\tclass_path\tmaps\tsources\n";
 
@@ -105,7 +106,7 @@ namespace {
 // it.
 TEST(ClassesCommand, PrintsReadyEntries) {
   std::ostringstream out;
-  EXPECT_EQ(sim::server::RunClassesCommand({"tek", "REX"}, false, out), 0);
+  EXPECT_EQ(sim::server::RunClassesCommand({"tek", "REX"}, false, out), ExitStatus::kOk);
   const std::string tek =
       "\"" + sim::catalog::IgnoreEntryOf(*Catalog::Game().Named("Tek Rex").front()) + "\"";
   EXPECT_NE(out.str().find("\nTek Rex  ("), std::string::npos) << out.str();
@@ -113,12 +114,12 @@ TEST(ClassesCommand, PrintsReadyEntries) {
   EXPECT_EQ(out.str().find("\nRex  ("), std::string::npos) << out.str();
 
   std::ostringstream none;
-  EXPECT_EQ(sim::server::RunClassesCommand({"wyvernx"}, false, none), 1);
+  EXPECT_EQ(sim::server::RunClassesCommand({"wyvernx"}, false, none), ExitStatus::kFailed);
   EXPECT_NE(none.str().find("No creature of the catalog matching \"wyvernx\""), std::string::npos);
   EXPECT_NE(none.str().find("dated " + Catalog::Game().date()), std::string::npos);
 
   std::ostringstream json_out;
-  EXPECT_EQ(sim::server::RunClassesCommand({}, true, json_out), 0);
+  EXPECT_EQ(sim::server::RunClassesCommand({}, true, json_out), ExitStatus::kOk);
   const nlohmann::json document = nlohmann::json::parse(json_out.str());
   EXPECT_EQ(document["catalog_date"], Catalog::Game().date());
   ASSERT_EQ(document["creatures"].size(), Catalog::Game().creatures().size());

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using sim::server::ExitStatus;
 using sim::server::LintConfigText;
 using sim::server::RunCheckCommand;
 using tw_test::Contains;
@@ -97,16 +98,16 @@ TEST(CheckCommand, StandardInputAndSeveralFiles) {
   struct Call {
     std::vector<std::string> files;
     bool strict;
-    int status;
+    ExitStatus status;
   };
   const std::vector<Call> calls = {
-      {{"-"}, false, 0},
-      {{clean, "-"}, true, 1},  // standard input holds a warning
-      {{clean, warned}, false, 0},
-      {{warned, clean}, true, 1},
-      {{refused, "-", clean}, false, 1},
-      {{clean, (scratch.path() / "missing.json").string(), refused}, false, 2},
-      {{"-", "-"}, false, 2},
+      {{"-"}, false, ExitStatus::kOk},
+      {{clean, "-"}, true, ExitStatus::kFailed},  // standard input holds a warning
+      {{clean, warned}, false, ExitStatus::kOk},
+      {{warned, clean}, true, ExitStatus::kFailed},
+      {{refused, "-", clean}, false, ExitStatus::kFailed},
+      {{clean, (scratch.path() / "missing.json").string(), refused}, false, ExitStatus::kUsage},
+      {{"-", "-"}, false, ExitStatus::kUsage},
   };
   for (const Call& call : calls) {
     std::istringstream in("{\"IntervalToKill\": 60, \"IntervalToKill\": 6}");
@@ -137,10 +138,11 @@ TEST(CheckCommand, JsonHoldsWhatTheTextSays) {
   const std::string missing = (scratch.path() / "missing.json").string();
   std::istringstream in;
   std::ostringstream text, text_err, out, err;
-  const int text_status = RunCheckCommand({warned, latin1}, true, in, text, text_err);
-  EXPECT_EQ(RunCheckCommand({warned, latin1, missing}, true, in, out, err, true), 2);
+  const ExitStatus text_status = RunCheckCommand({warned, latin1}, true, in, text, text_err);
+  EXPECT_EQ(RunCheckCommand({warned, latin1, missing}, true, in, out, err, true),
+            ExitStatus::kUsage);
   const json document = json::parse(out.str());
-  EXPECT_EQ(text_status, 1);
+  EXPECT_EQ(text_status, ExitStatus::kFailed);
   EXPECT_EQ(document["exit"], 2);
   ASSERT_EQ(document["files"].size(), 3u);
   const json& first = document["files"][0];

@@ -53,27 +53,27 @@ void CheckReport::Add(const std::string& name, const ConfigCheck& check) {
       out_ << "  --strict: a warning counts as a failure\n";
     }
   }
-  if (failed) worst_ = std::max(worst_, 1);
+  if (failed) worst_ = std::max(worst_, ExitStatus::kFailed);
 }
 
 void CheckReport::AddUnreadable(const std::string& name, const std::string& why) {
   err_ << "tarnwick-sim: " << why << "\n";
   checked_.push_back({{"file", name}, {"error", why}});
-  worst_ = std::max(worst_, 2);
+  worst_ = std::max(worst_, ExitStatus::kUsage);
 }
 
-int CheckReport::Finish() {
+ExitStatus CheckReport::Finish() {
   if (json_) {
     // A file's text that is not UTF-8 shows as U+FFFD, as everywhere else.
-    out_ << nlohmann::ordered_json{{"files", checked_}, {"exit", worst_}}.dump(
+    out_ << nlohmann::ordered_json{{"files", checked_}, {"exit", ExitCode(worst_)}}.dump(
                 2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
          << "\n";
   }
   return worst_;
 }
 
-int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
-                    std::ostream& out, std::ostream& err, bool json) {
+ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
+                           std::ostream& out, std::ostream& err, bool json) {
   constexpr const char* kStandardInput = "(standard input)";
   CheckReport report(strict, json, out, err);
   bool read_input = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/check/config_check.h"
+#include "sim/server/exit_status.h"
 
 namespace sim::server {
 
@@ -28,26 +29,26 @@ class CheckReport {
   void Add(const std::string& name, const ConfigCheck& check);
   // A file that cannot be read, and why: "cannot read the config file x.json: it is ...".
   void AddUnreadable(const std::string& name, const std::string& why);
-  // Writes the JSON document (with `json`); returns the worst exit status of the files: 0
-  // accepted (warnings allowed unless `strict`), 1 refused (or a warning under `strict`), 2 a file
-  // cannot be read.
-  int Finish();
+  // Writes the JSON document (with `json`); returns the worst exit status of the files: kOk
+  // accepted (warnings allowed unless `strict`), kFailed refused (or a warning under `strict`),
+  // kUsage a file cannot be read.
+  ExitStatus Finish();
 
  private:
   bool strict_;
   bool json_;
   std::ostream& out_;
   std::ostream& err_;
-  int worst_ = 0;
+  ExitStatus worst_ = ExitStatus::kOk;
   nlohmann::ordered_json checked_ = nlohmann::ordered_json::array();
 };
 
 // Prints the check of each file ("-" is standard input, `in`) and returns the worst exit status:
-// 0 accepted (warnings allowed unless `strict`), 1 refused (or a warning under `strict`), 2 a file
-// cannot be read. With `json`, one JSON document of every file's check (config_check_json.h) and
-// the exit status, in place of the text.
-int RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
-                    std::ostream& out, std::ostream& err, bool json = false);
+// kOk accepted (warnings allowed unless `strict`), kFailed refused (or a warning under `strict`),
+// kUsage a file cannot be read. With `json`, one JSON document of every file's check
+// (config_check_json.h) and the exit status, in place of the text.
+ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, std::istream& in,
+                           std::ostream& out, std::ostream& err, bool json = false);
 
 }  // namespace sim::server
 

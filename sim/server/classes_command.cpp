@@ -59,14 +59,14 @@ void PrintJson(const std::vector<const Creature*>& found, std::ostream& out) {
 
 }  // namespace
 
-int RunClassesCommand(const std::vector<std::string>& words, bool json, std::ostream& out) {
+ExitStatus RunClassesCommand(const std::vector<std::string>& words, bool json, std::ostream& out) {
   const std::vector<const Creature*> found = Catalog::Game().Search(words);
   if (json) {
     PrintJson(found, out);
   } else {
     PrintText(words, found, out);
   }
-  return found.empty() ? 1 : 0;
+  return found.empty() ? ExitStatus::kFailed : ExitStatus::kOk;
 }
 
 }  // namespace sim::server

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/server/exit_status.h"
+
 namespace sim::server {
 
 // Prints the creatures whose name or class path holds every one of `words` (letter case aside;
-// all of them without words), as text or, with `json`, as one JSON document. Exit status: 0 one
-// or more found, 1 none.
-int RunClassesCommand(const std::vector<std::string>& words, bool json, std::ostream& out);
+// all of them without words), as text or, with `json`, as one JSON document. Exit status: kOk one
+// or more found, kFailed none.
+ExitStatus RunClassesCommand(const std::vector<std::string>& words, bool json, std::ostream& out);
 
 }  // namespace sim::server
 

@@ -22,7 +22,6 @@ namespace sim::server {
 namespace {
 
 constexpr const char* kProgram = "tarnwick-sim";
-constexpr int kUsageError = 2;
 constexpr const char* kMore = "More: docs/simulator.md\n";
 constexpr std::array<const char*, 5> kCommands = {"check", "classes", "preview", "run", "serve"};
 
@@ -184,22 +183,22 @@ constexpr const char* kOldBanWarning =
 
 // Starts `serve` as parsed: warns of the old ban option, takes the port as given, and refuses to
 // start without the plugin library beside the program.
-int StartServe(const CLI::App& serve, ServeOptions options, unsigned rcon_port,
-               const char* program_path) {
+ExitStatus StartServe(const CLI::App& serve, ServeOptions options, unsigned rcon_port,
+                      const char* program_path) {
   if (serve.count("--rcon-ban-seconds") > 0) std::cerr << kProgram << kOldBanWarning;
   options.rcon_port = static_cast<std::uint16_t>(rcon_port);
   options.plugin_library = FindPluginLibrary(program_path);
   if (!std::filesystem::exists(options.plugin_library)) {
     std::cerr << kProgram << ": no plugin library at " << options.plugin_library.string() << "\n";
-    return 1;
+    return ExitStatus::kFailed;
   }
   return Serve(options);
 }
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
-  if (RefuseUnknownCommand(argc, argv)) return kUsageError;
+ExitStatus RunCommandLine(int argc, char** argv) {
+  if (RefuseUnknownCommand(argc, argv)) return ExitStatus::kUsage;
 
   CLI::App app{"tarnwick-sim: a simulated ARK dedicated server that loads the real Tarnwick plugin",
                kProgram};
@@ -230,26 +229,28 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);  // prints help, the version or the error
-    if (status == 0) {
+    // CLI11's own status tells help and the version (0) from an error; tarnwick-sim's are its own.
+    if (app.exit(error) == 0) {  // prints help, the version or the error
       // Help or the version on standard output: they too must reach it.
       const bool version = dynamic_cast<const CLI::CallForVersion*>(&error) != nullptr;
-      return StandardOutputWritten(version ? "the version" : "the help") ? 0 : 1;
+      return StandardOutputWritten(version ? "the version" : "the help") ? ExitStatus::kOk
+                                                                         : ExitStatus::kFailed;
     }
     UsageHint(std::cerr);
-    return kUsageError;
+    return ExitStatus::kUsage;
   }
 
   if (check->parsed()) {
-    const int status = RunCheckCommand(check_arguments.files, check_arguments.strict, std::cin,
-                                       std::cout, std::cerr, check_arguments.json);
+    const ExitStatus status = RunCheckCommand(check_arguments.files, check_arguments.strict,
+                                              std::cin, std::cout, std::cerr, check_arguments.json);
     // A verdict that never reached its reader does not pass.
-    return StandardOutputWritten("the check") || status != 0 ? status : 1;
+    return StandardOutputWritten("the check") || status != ExitStatus::kOk ? status
+                                                                           : ExitStatus::kFailed;
   }
   if (classes->parsed()) {
-    const int status =
+    const ExitStatus status =
         RunClassesCommand(classes_arguments.words, classes_arguments.json, std::cout);
-    return StandardOutputWritten("the creatures found") ? status : 1;
+    return StandardOutputWritten("the creatures found") ? status : ExitStatus::kFailed;
   }
   if (preview->parsed()) {
     preview_arguments.plugin_library = FindPluginLibrary(argv[0]);

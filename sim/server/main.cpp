@@ -7,7 +7,8 @@
 //                      [--rcon-password-file FILE] [--rcon-login-delay-cap S]
 //   tarnwick-sim --version | --help | COMMAND --help
 //
-// Exit status: each command's own (see its --help); 2 for any usage error.
+// Exit status: each command's own (see its --help), from the one table of sim/server/exit_status.h;
+// kUsage (2) for any usage error.
 #include <exception>
 #include <iostream>
 
@@ -27,9 +28,9 @@ int main(int argc, char** argv) {
   const sim::server::ShownOutput shown_out(std::cout);
   const sim::server::ShownOutput shown_err(std::cerr);
   try {
-    return sim::server::RunCommandLine(argc, argv);
+    return sim::server::ExitCode(sim::server::RunCommandLine(argc, argv));
   } catch (const std::exception& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "\n";
-    return 1;
+    return sim::server::ExitCode(sim::server::ExitStatus::kFailed);
   }
 }

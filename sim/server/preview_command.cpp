@@ -92,19 +92,19 @@ void PrintMatings(const Report& report, const PreviewWorld& world, std::ostream&
 
 }  // namespace
 
-int RunPreviewCommand(const PreviewArguments& arguments) {
-  if (!PrepareRun(arguments.report, arguments.html)) return 2;
+ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
+  if (!PrepareRun(arguments.report, arguments.html)) return ExitStatus::kUsage;
   std::string text;
   try {
     text = ReadConfigInput(arguments.config);
   } catch (const InputError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
-    return 2;
+    return ExitStatus::kUsage;
   }
   if (!std::filesystem::exists(arguments.plugin_library)) {
     std::cerr << "tarnwick-sim: no plugin library at " << arguments.plugin_library.string()
               << "\n";
-    return 1;
+    return ExitStatus::kFailed;
   }
   const ConfigCheck check = CheckConfigText(text, {});
   fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", ShownText(arguments.config));

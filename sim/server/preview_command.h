@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/server/exit_status.h"
+
 namespace sim::server {
 
 struct PreviewArguments {
@@ -17,11 +19,11 @@ struct PreviewArguments {
 };
 
 // Prints the config's check, then per class what becomes of a wild baby, a wild adult and a tamed
-// baby and when, then the matings of an egg-laying pair. Exit status as `run`'s: 0 ran with the
-// plugin loaded, 1 the server could not run or an output could not be written, 2 an unreadable
-// config file or an output that is not a regular file, 3 the plugin did not load, 130 or 143
-// stopped by SIGINT or SIGTERM.
-int RunPreviewCommand(const PreviewArguments& arguments);
+// baby and when, then the matings of an egg-laying pair. Exit status as `run`'s: kOk ran with the
+// plugin loaded, kFailed the server could not run or an output could not be written, kUsage an
+// unreadable config file or an output that is not a regular file, kPluginNotLoaded the plugin did
+// not load, kInterrupted or kTerminated stopped by SIGINT or SIGTERM.
+ExitStatus RunPreviewCommand(const PreviewArguments& arguments);
 
 }  // namespace sim::server
 

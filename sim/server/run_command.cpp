@@ -126,9 +126,14 @@ std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions opti
   }
 }
 
-int StoppedStatus() {
+// A run the signal stops exits as a process the signal ended would: 128 + the signal's number.
+static_assert(ExitCode(ExitStatus::kInterrupted) == 128 + SIGINT);
+static_assert(ExitCode(ExitStatus::kTerminated) == 128 + SIGTERM);
+
+ExitStatus StoppedStatus() {
   const char* by = platform::StopSignalName();
-  return 128 + (by && std::string_view(by) == "SIGINT" ? SIGINT : SIGTERM);
+  return by && std::string_view(by) == "SIGINT" ? ExitStatus::kInterrupted
+                                                : ExitStatus::kTerminated;
 }
 
 bool StandardOutputWritten(std::string_view what) {
@@ -151,14 +156,14 @@ bool StandardOutputWritten(std::string_view what) {
   return false;
 }
 
-int RunCommand(const RunArguments& arguments) {
-  if (!PrepareRun(arguments.report, arguments.html)) return 2;
+ExitStatus RunCommand(const RunArguments& arguments) {
+  if (!PrepareRun(arguments.report, arguments.html)) return ExitStatus::kUsage;
   Scenario scenario;
   try {
     scenario = LoadScenario(arguments.scenario);
   } catch (const ScenarioError& error) {
     std::cerr << "tarnwick-sim: scenario refused, nothing ran: " << error.what() << "\n";
-    return 2;
+    return ExitStatus::kUsage;
   }
   RunOptions options;
   options.scenario_name = arguments.scenario;
@@ -170,14 +175,14 @@ int RunCommand(const RunArguments& arguments) {
       options.config_text = ReadConfigInput(*arguments.config);
     } catch (const InputError& error) {
       std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
-      return 2;
+      return ExitStatus::kUsage;
     }
     options.config_origin = "--config " + arguments.config->string();
   }
   if (!std::filesystem::exists(options.plugin_library)) {
     std::cerr << "tarnwick-sim: no plugin library at " << options.plugin_library.string()
               << " (build it, or set TARNWICK_PLUGIN)\n";
-    return 1;
+    return ExitStatus::kFailed;
   }
   if (arguments.config) SayWhereTheScenarioReplacesTheConfig(scenario, *arguments.config);
   const std::optional<Report> report = RunUnlessStopped(scenario, options);
@@ -202,16 +207,16 @@ bool WriteReportFiles(const Report& report, const std::optional<std::filesystem:
   return written;
 }
 
-int FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
-              const std::optional<std::filesystem::path>& html, std::string_view printed) {
+ExitStatus FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+                     const std::optional<std::filesystem::path>& html, std::string_view printed) {
   bool written = WriteReportFiles(report, json, html);
   written = StandardOutputWritten(printed) && written;
-  if (!written) return 1;
+  if (!written) return ExitStatus::kFailed;
   if (!report.plugin_loaded) {
     std::cerr << "tarnwick-sim: the plugin did not load: " << report.plugin_headline << "\n";
-    return 3;
+    return ExitStatus::kPluginNotLoaded;
   }
-  return 0;
+  return ExitStatus::kOk;
 }
 
 }  // namespace sim::server

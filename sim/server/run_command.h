@@ -10,6 +10,7 @@
 #include "sim/report/report.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_runner.h"
+#include "sim/server/exit_status.h"
 
 namespace sim::server {
 
@@ -22,13 +23,13 @@ struct RunArguments {
   std::filesystem::path plugin_library;
 };
 
-// Exit status: 0 the scenario ran with the plugin loaded; 1 the server could not run (no plugin
-// library, folder, report not written); 2 a malformed scenario, an unreadable --config file or a
-// --report or --html path that is not a regular file (nothing ran); 3 the scenario ran but the
-// plugin did not load; 128 + the signal's number when SIGINT or SIGTERM stopped it (nothing
-// written, a temporary server folder removed). A summary, report or page that cannot be written
-// is 1, after the others were written.
-int RunCommand(const RunArguments& arguments);
+// Exit status: kOk the scenario ran with the plugin loaded; kFailed the server could not run (no
+// plugin library, folder, report not written); kUsage a malformed scenario, an unreadable
+// --config file or a --report or --html path that is not a regular file (nothing ran);
+// kPluginNotLoaded the scenario ran but the plugin did not load; kInterrupted or kTerminated when
+// SIGINT or SIGTERM stopped it (nothing written, a temporary server folder removed). A summary,
+// report or page that cannot be written is kFailed, after the others were written.
+ExitStatus RunCommand(const RunArguments& arguments);
 
 // What a command that runs a scenario does first: SIGINT and SIGTERM caught, to stop the run
 // between two simulated seconds (so that its session is torn down and a temporary server folder
@@ -40,8 +41,9 @@ bool PrepareRun(const std::optional<std::filesystem::path>& json,
 // RunScenario, stopped by SIGINT or SIGTERM after PrepareRun: none then, said on standard error;
 // the command then exits with StoppedStatus().
 std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions options);
-// 128 + the number of the signal that stopped the run: 130 for SIGINT, 143 for SIGTERM.
-int StoppedStatus();
+// The status of a run the signal stopped: kInterrupted for SIGINT (130), kTerminated for SIGTERM
+// (143), as a shell shows a process the signal ended.
+ExitStatus StoppedStatus();
 
 // Writes the JSON report and the page of a run where asked, each saying where it went; false when
 // one of them cannot be written (said on standard error).
@@ -50,8 +52,8 @@ bool WriteReportFiles(const Report& report, const std::optional<std::filesystem:
 
 // The end of a command that ran a scenario: the files written, standard output flushed (`printed`
 // names what it held, for the message when it is lost), and the exit status as RunCommand's.
-int FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
-              const std::optional<std::filesystem::path>& html, std::string_view printed);
+ExitStatus FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+                     const std::optional<std::filesystem::path>& html, std::string_view printed);
 
 // Whether everything printed on standard output so far reached it (a full disk or a closed pipe
 // loses it); when not, says so on standard error, naming `what` was lost ("the summary").

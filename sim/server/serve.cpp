@@ -66,7 +66,7 @@ class Server : public ServerView {
  public:
   explicit Server(const ServeOptions& options) : options_(options) {}
 
-  int Run() {
+  ExitStatus Run() {
     std::cout << std::unitbuf;
     session_ = std::make_unique<Session>(options_.server_dir,
                                          static_cast<std::int64_t>(std::time(nullptr)));
@@ -81,7 +81,7 @@ class Server : public ServerView {
     }
     console_ = std::make_unique<ServeConsole>(*this, Game::Get().AddPlayer("Admin", true));
 
-    if (!StartRcon()) return 1;
+    if (!StartRcon()) return ExitStatus::kFailed;
 
     LoadPlugin();
 
@@ -95,7 +95,7 @@ class Server : public ServerView {
 
     const std::string reason = Loop();
     Shutdown(reason);
-    return 0;
+    return ExitStatus::kOk;
   }
 
  private:
@@ -336,18 +336,18 @@ class Server : public ServerView {
 
 }  // namespace
 
-int Serve(const ServeOptions& options) {
+ExitStatus Serve(const ServeOptions& options) {
   platform::CatchStopSignals();
-  int status = 1;
+  ExitStatus status = ExitStatus::kFailed;
   bool abandoned = false;
   try {
     Server server(options);
     status = server.Run();
     abandoned = server.abandoned_checks();
-    if (!StandardOutputWritten("serve's console")) status = 1;
+    if (!StandardOutputWritten("serve's console")) status = ExitStatus::kFailed;
   } catch (const std::exception& error) {
     std::cout << "Error: " << error.what() << "\n";
-    return 1;
+    return ExitStatus::kFailed;
   }
   if (abandoned) {
     // A check thread still runs and may use what static destructors would destroy: the process
@@ -355,7 +355,7 @@ int Serve(const ServeOptions& options) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::_Exit(ExitCode(status));
   }
   return status;
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "sim/server/exit_status.h"
+
 namespace sim::server {
 
 struct ServeOptions {
@@ -22,8 +24,10 @@ struct ServeOptions {
   int status_every_seconds = 5;
 };
 
-// Runs until "quit" on stdin, end of stdin, SIGINT or SIGTERM. Returns the process exit code.
-int Serve(const ServeOptions& options);
+// Runs until "quit" on stdin, end of stdin, SIGINT or SIGTERM. Returns kOk when it stopped so,
+// kFailed when it could not run (no RCON port, an unreadable password file) or its console could
+// not be written.
+ExitStatus Serve(const ServeOptions& options);
 
 }  // namespace sim::server
 
