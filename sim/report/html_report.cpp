@@ -14,6 +14,7 @@
 #include "sim/report/html_text.h"
 #include "sim/report/outcomes.h"
 #include "sim/report/svg_chart.h"
+#include "sim/report/totals.h"
 
 namespace sim::server {
 
@@ -123,19 +124,6 @@ std::pair<std::string, const std::string*> ExchangeText(const Exchange& e) {
   return {fmt::format("RCON reply to request {}", e.rcon->id), &e.rcon->body};
 }
 
-// "2 spared by IgnoreDinos, 5 not a target (tamed or adult)", and the rarer reasons when they
-// occur.
-std::string NotCulledText(const NotCulled& n) {
-  std::string text = fmt::format("{} spared by IgnoreDinos, {} not a target (tamed or adult)",
-                                 NumberText(n.by_ignore_dinos), NumberText(n.not_a_target));
-  if (n.gone) text += ", " + NumberText(n.gone) + " dead or gone before a check found them";
-  if (n.not_checked) text += ", " + NumberText(n.not_checked) + " not checked by the end";
-  if (n.unexplained) {
-    text += ", " + NumberText(n.unexplained) + " for a reason not shown (see the plugin log)";
-  }
-  return text;
-}
-
 // What an unclean unload holds against the plugin, in an admin's words.
 std::vector<std::string> UnloadFaults(const Report& r) {
   std::vector<std::string> faults;
@@ -234,23 +222,10 @@ class Page {
   }
 
   void Totals() {
-    const ReportTotals& t = totals_;
-    const std::pair<const char*, std::string> rows[] = {
-        {"Creatures spawned", fmt::format("{} ({} named, {} generated)", NumberText(t.spawned),
-                                          NumberText(t.named), NumberText(t.populated))},
-        {"Culled by Tarnwick",
-         fmt::format("{} destroyed, {} killed", NumberText(t.culled_destroyed),
-                     NumberText(t.culled_killed))},
-        {"Gone by the scenario", fmt::format("{} died, {} removed", NumberText(t.died_by_scenario),
-                                             NumberText(t.destroyed_by_scenario))},
-        {"Not culled", NotCulledText(t.spared)},
-        {"Alive at the end",
-         fmt::format("{} ({} babies)", NumberText(t.alive), NumberText(t.alive_babies))},
-        {"Matings", fmt::format("{} proceeded, {} refused by Tarnwick",
-                                NumberText(t.matings_proceeded), NumberText(t.matings_refused))},
-    };
     out_ += "<h2>Totals</h2>\n<dl id=\"totals\" class=\"totals\">\n";
-    for (const auto& [name, value] : rows) Put("<dt>{}</dt><dd>{}</dd>\n", name, EscapeHtml(value));
+    for (const TotalsRow& row : TotalsRows()) {
+      Put("<dt>{}</dt><dd>{}</dd>\n", row.label, EscapeHtml(row.value(totals_)));
+    }
     out_ += "</dl>\n";
   }
 

@@ -8,7 +8,6 @@
 #include "sim/check/config_lint.h"
 #include "sim/game/facts.h"
 #include "sim/platform/calendar.h"
-#include "sim/report/outcomes.h"
 #include "sim/text/number_text.h"
 
 namespace sim::server {
@@ -118,109 +117,6 @@ std::string NumberText(std::size_t count) {
 
 std::string CountText(std::size_t count, const char* noun, const char* plural) {
   return Counted(static_cast<std::int64_t>(count), noun, plural);
-}
-
-namespace {
-
-void CountNotCulled(CullOutcome outcome, NotCulled& spared) {
-  switch (outcome) {
-    case CullOutcome::kCulledDestroyed:
-    case CullOutcome::kCulledKilled:
-      return;
-    case CullOutcome::kSparedByIgnoreDinos:
-      ++spared.by_ignore_dinos;
-      return;
-    case CullOutcome::kNotATarget:
-      ++spared.not_a_target;
-      return;
-    case CullOutcome::kGone:
-      ++spared.gone;
-      return;
-    case CullOutcome::kNotChecked:
-      ++spared.not_checked;
-      return;
-    case CullOutcome::kUnexplained:
-      ++spared.unexplained;
-      return;
-  }
-}
-
-}  // namespace
-
-std::vector<ClassCount> CountByClass(const Report& report) {
-  const Outcomes outcomes(report);
-  std::vector<ClassCount> counts(report.classes.size());
-  for (std::size_t i = 0; i < counts.size(); ++i) counts[i].record = &report.classes[i];
-  for (const CreatureRecord& r : report.creatures) {
-    ClassCount& c = counts.at(r.class_id);
-    ++c.spawned;
-    if (r.fate == Fate::kCulledDestroyed) ++c.culled_destroyed;
-    if (r.fate == Fate::kCulledKilled) ++c.culled_killed;
-    CountNotCulled(outcomes.Of(r), c.spared);
-    if (r.fate == Fate::kAlive) ++c.alive;
-  }
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    counts[i].label = report.ClassLabel(static_cast<std::uint32_t>(i));
-  }
-  std::erase_if(counts, [](const ClassCount& c) { return c.spawned == 0; });
-  std::sort(counts.begin(), counts.end(), [](const ClassCount& a, const ClassCount& b) {
-    return a.record->class_path < b.record->class_path;
-  });
-  return counts;
-}
-
-namespace {
-
-void CountFate(const CreatureRecord& r, ReportTotals& t) {
-  switch (r.fate) {
-    case Fate::kAlive:
-      ++t.alive;
-      if (r.baby) ++t.alive_babies;
-      break;
-    case Fate::kCulledDestroyed:
-      ++t.culled_destroyed;
-      ++t.destroyed;
-      break;
-    case Fate::kCulledKilled:
-      ++t.culled_killed;
-      ++t.dead;
-      break;
-    case Fate::kDied:
-      ++t.died_by_scenario;
-      ++t.dead;
-      break;
-    case Fate::kDestroyed:
-      ++t.destroyed_by_scenario;
-      ++t.destroyed;
-      break;
-  }
-}
-
-void CountPopulated(const CreatureRecord& r, ReportTotals& t) {
-  ++t.populated;
-  if (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled) ++t.populated_culled;
-  if (r.fate == Fate::kAlive) ++t.populated_alive;
-  if (r.baby) ++t.populated_babies;
-}
-
-}  // namespace
-
-ReportTotals TotalsOf(const Report& report) {
-  const Outcomes outcomes(report);
-  ReportTotals t;
-  for (const CreatureRecord& r : report.creatures) {
-    ++t.spawned;
-    CountNotCulled(outcomes.Of(r), t.spared);
-    if (r.populated) {
-      CountPopulated(r, t);
-    } else {
-      ++t.named;
-    }
-    CountFate(r, t);
-  }
-  for (const MatingRecord& m : report.matings)
-    ++(m.proceeded ? t.matings_proceeded : t.matings_refused);
-  return t;
 }
 
 PluginOutcome PluginOutcomeOf(const Report& report) {

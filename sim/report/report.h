@@ -57,29 +57,6 @@ struct ClassRecord {
   std::string blueprint;                  // "" for creatures without a class
 };
 
-// Why the plugin did not cull a creature, as far as the simulator can show it (outcomes.h).
-struct NotCulled {
-  std::size_t by_ignore_dinos = 0;  // its check found it wild and IgnoreDinos listing its class
-  std::size_t not_a_target = 0;     // its check found it tamed, or adult with adults not culled
-  std::size_t gone = 0;             // dead at its check, or gone before a check found it
-  std::size_t not_checked = 0;      // alive at the end, and no check found it
-  std::size_t unexplained = 0;      // none of these, yet not culled (the plugin's log may say why)
-  std::size_t total() const {
-    return by_ignore_dinos + not_a_target + gone + not_checked + unexplained;
-  }
-};
-
-// Creatures of one class by what became of them.
-struct ClassCount {
-  const ClassRecord* record = nullptr;
-  std::string label;  // the class's label in the report
-  std::size_t spawned = 0;
-  std::size_t culled_destroyed = 0;
-  std::size_t culled_killed = 0;
-  NotCulled spared;       // not culled by the plugin, by why
-  std::size_t alive = 0;  // alive at the end
-};
-
 // config.json as it stood at a moment of the run (at start, after each write or removal, at each
 // "tw.reload"), with what the plugin and the lint make of it.
 struct ConfigRecord {
@@ -209,25 +186,8 @@ std::string LocationText(const FVector& location);
 std::string NumberText(std::size_t count);
 std::string CountText(std::size_t count, const char* noun, const char* plural = nullptr);
 
-// What the report's views show of a run, worked out once from its records: the summary, the JSON
-// report and the page each only write it down.
-
-// Creatures per class, ordered by class path (creatures without a class first); a class without
-// creatures is left out.
-std::vector<ClassCount> CountByClass(const Report& report);
-
-// What the creatures and matings of a run add up to.
-struct ReportTotals {
-  std::size_t spawned = 0, named = 0, populated = 0;
-  std::size_t alive = 0, alive_babies = 0, dead = 0, destroyed = 0;
-  std::size_t culled_destroyed = 0, culled_killed = 0;
-  NotCulled spared;  // not culled by the plugin, by why
-  std::size_t died_by_scenario = 0, destroyed_by_scenario = 0;
-  // Of the generated population (populate events), which the views count but do not list.
-  std::size_t populated_culled = 0, populated_alive = 0, populated_babies = 0;
-  std::size_t matings_proceeded = 0, matings_refused = 0;
-};
-ReportTotals TotalsOf(const Report& report);
+// What the report's views show of a run, worked out once from its records (its counts in
+// totals.h): the summary, the JSON report and the page each only write it down.
 
 // A detail of why the plugin did not load, e.g. {"host", the loader's reason} or {"plugin log",
 // a line it wrote while it loaded}; the text points into the report.

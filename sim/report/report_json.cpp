@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/report/outcomes.h"
+#include "sim/report/totals.h"
 
 namespace sim::server {
 

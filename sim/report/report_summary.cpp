@@ -2,13 +2,17 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/report/cleanup_text.h"
 #include "sim/report/outcomes.h"
+#include "sim/report/totals.h"
 #include "sim/text/number_text.h"
 
 namespace sim::server {
@@ -203,17 +207,12 @@ void PrintLog(const char* heading, const std::vector<LogRecord>& lines, std::ost
   }
 }
 
+// The totals on one line, each row's phrase in its summary place.
 void PrintTotals(const Report& report, const ReportTotals& t, std::ostream& out) {
-  fmt::print(out,
-             "\nTotals: {} spawned; {} culled by destroy, {} culled by kill; {} spared by "
-             "IgnoreDinos, {} not a target (tamed or adult); {} gone by the scenario; {} alive "
-             "({}); matings {} proceeded, {} refused\n",
-             CountText(t.spawned, "creature"), NumberText(t.culled_destroyed),
-             NumberText(t.culled_killed), NumberText(t.spared.by_ignore_dinos),
-             NumberText(t.spared.not_a_target),
-             NumberText(t.died_by_scenario + t.destroyed_by_scenario), NumberText(t.alive),
-             CountText(t.alive_babies, "baby", "babies"), NumberText(t.matings_proceeded),
-             NumberText(t.matings_refused));
+  const std::span<const TotalsRow> rows = TotalsRows();
+  std::vector<std::string> phrases(rows.size());
+  for (const TotalsRow& row : rows) phrases.at(row.summary_place) = row.phrase(t);
+  fmt::print(out, "\nTotals: {}\n", fmt::join(phrases, "; "));
   fmt::print(out, "Wall time: {:.3f} s\n", report.wall_seconds);
 }
 
