@@ -346,7 +346,10 @@ async function checksTheConfigAtEveryReload() {
   const dir = tempDir();
   const configPath = path.join(dir, 'ArkApi', 'Plugins', 'Tarnwick', 'config.json');
   fs.mkdirSync(path.dirname(configPath), { recursive: true });
-  fs.writeFileSync(configPath, GOOD_CONFIG);
+  // No check comes due before the mended file near the end: a Rex baby culled under this first
+  // file, however long a loaded machine takes to get to that reload, would show in the Rex's
+  // count that must stay 0 there.
+  fs.writeFileSync(configPath, JSON.stringify({ IntervalToKill: 3600 }));
   const passwordFile = path.join(dir, 'rcon-password');
   fs.writeFileSync(passwordFile, `${PASSWORD}\n`, { mode: 0o600 });
   const env = { ...process.env };
