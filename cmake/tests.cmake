@@ -4,6 +4,10 @@
 #
 # The program runs whole, all its cases in one process (n processes with SHARDS n, each given
 # GoogleTest's GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), as ctest test TARGET (or TARGET:i/n).
+# The cases run in a new random order every time, so that a case that passes only after another
+# one, or fails after it, shows; the output's first lines give the seed ("Randomizing tests' orders
+# with a seed of N"), and `--gtest_shuffle --gtest_random_seed=N` repeats that order.
+# scripts/each_test_alone.py runs every case alone, one process each.
 # Under `ctest --output-on-failure` its own output names every failing case ("[  FAILED  ]
 # Suite.Case") and, after a crash, the case it was running ("[ RUN      ] Suite.Case"). In the
 # Windows build each process runs under wine (tw_add_wine_test). A process per case, as
@@ -23,9 +27,9 @@ function(tw_register_gtests target)
       set(name "${target}:${index}/${arg_SHARDS}")
     endif()
     if(COMMAND tw_add_wine_test)
-      tw_add_wine_test(${target} NAME ${name} TIMEOUT ${arg_TIMEOUT})
+      tw_add_wine_test(${target} NAME ${name} TIMEOUT ${arg_TIMEOUT} ARGS --gtest_shuffle)
     else()
-      add_test(NAME ${name} COMMAND ${target})
+      add_test(NAME ${name} COMMAND ${target} --gtest_shuffle)
       set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
     endif()
     if(arg_SHARDS GREATER 1)

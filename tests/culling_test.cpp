@@ -3,9 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/host/clock.h"
+#include "src/host/game_members.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
@@ -185,7 +191,136 @@ INSTANTIATE_TEST_SUITE_P(
                  {AtLoad(kDestroyProblem)}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// ---- What one check asks the host: every member it uses is looked up by name at each use, so
+// three checks in one tick look each one up three times as often as one check would. A member
+// looked up once and kept (by the plugin, or by a layer under it) shows as fewer.
+
+namespace Game = tarnwick::game;
+using Lookups = std::map<std::string, std::uint64_t>;
+
+struct LookupCase {
+  const char* label;
+  std::string config;
+  std::function<void(sim::CreatureSpec&)> shape;
+  std::function<void(sim::Game&, APrimalDinoCharacter*)> before_check;
+  Lookups per_check;
+};
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.label; }
+
+std::string Name(std::string_view name) { return std::string(name); }
+
+// The lookups of a check that gets as far as the creature's team.
+Lookups UpToTheTeam() {
+  return {{Name(Game::kWeakGet.name), 1},
+          {Name(Game::kIsDead.name), 1},
+          {Name(Game::kIsBaby.name), 1},
+          {Name(Game::kTargetingTeam.name), 1}};
+}
+// ... and on to the blueprint path: the class, its path (the simulated game makes it through the
+// same allocator lookups, the check frees it), and the path the check builds from it and frees.
+Lookups UpToTheIgnoreTest() {
+  Lookups lookups = UpToTheTeam();
+  lookups[Name(Game::kClass.name)] = 1;
+  lookups[Name(Game::kClassToStringReference.name)] = 1;
+  lookups[Name(Game::kMalloc.name)] = 2;
+  lookups[Name(Game::kFree.name)] = 2;
+  return lookups;
+}
+Lookups With(Lookups lookups, std::string_view name, std::uint64_t count) {
+  if (count == 0) {
+    lookups.erase(Name(name));
+  } else {
+    lookups[Name(name)] = count;
+  }
+  return lookups;
+}
+
+class CullLookupTest : public SimTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(CullLookupTest, EveryCheckLooksUpEachMemberItUses) {
+  const LookupCase& c = GetParam();
+  constexpr std::uint64_t kChecks = 3;
+  WriteConfig(c.config);
+  ASSERT_TRUE(LoadPlugin()) << load_error();
+  std::vector<APrimalDinoCharacter*> dinos;
+  for (std::uint64_t i = 0; i < kChecks; ++i) {
+    sim::CreatureSpec spec = WildBaby("subject" + std::to_string(i));
+    spec.class_path = kDodo;
+    c.shape(spec);
+    dinos.push_back(SpawnAndBeginPlay(spec));
+  }
+  Advance(9);
+  for (APrimalDinoCharacter* dino : dinos) c.before_check(game(), dino);
+  const Lookups before = game().members().LookupsByName();
+  Advance(1);
+  Lookups looked_up;
+  for (const auto& [name, count] : game().members().LookupsByName()) {
+    const auto it = before.find(name);
+    const std::uint64_t more = count - (it == before.end() ? 0 : it->second);
+    if (more > 0) looked_up[name] = more;
+  }
+  Lookups expected;
+  for (const auto& [name, count] : c.per_check) expected[name] = count * kChecks;
+  EXPECT_EQ(looked_up, expected);
+}
+
+const std::string kKillAdults = R"({"IntervalToKill": 10, "KillEvenIfAdultDino": true})";
+auto Adult = [](sim::CreatureSpec& s) { s.baby = false; };
+auto Tamed = [](sim::CreatureSpec& s) { s.team = 51234; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, CullLookupTest,
+    ::testing::Values(
+        LookupCase{"Baby", kTen, NoChange, Untouched,
+                   With(UpToTheIgnoreTest(), Game::kDestroy.name, 1)},
+        LookupCase{"AdultWithKillEvenIfAdultDino", kKillAdults, Adult, Untouched,
+                   With(With(UpToTheIgnoreTest(), Game::kDestroy.name, 1), Game::kIsBaby.name, 0)},
+        LookupCase{"Dead", kTen, NoChange,
+                   [](sim::Game& g, APrimalDinoCharacter* d) { g.Kill(d); },
+                   {{Name(Game::kWeakGet.name), 1}, {Name(Game::kIsDead.name), 1}}},
+        LookupCase{"Tamed", kTen, Tamed, Untouched, UpToTheTeam()},
+        LookupCase{"Ignored", IgnoreOnly(kDodoPath), NoChange, Untouched, UpToTheIgnoreTest()}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 class CullingTest : public SimTest {};
+
+// Each check reads the settings of the document in force when it runs: reloads between checks
+// change which creatures are spared by IgnoreDinos, whether adults are culled and whether culled
+// creatures are killed or removed, from the next check on.
+TEST_F(CullingTest, EachCheckReadsTheSettingsInForceWhenItRuns) {
+  struct Step {
+    std::string config;
+    const char* baby_after;
+    const char* adult_after;
+  };
+  const std::string ignore_dodo = std::string(R"("IgnoreDinos": [")") + kDodoPath + R"("])";
+  const Step steps[] = {
+      {"{\"IntervalToKill\": 10, " + ignore_dodo + "}", "alive", "alive"},
+      {R"({"IntervalToKill": 10, "IgnoreDinos": [], "KillEvenIfAdultDino": true,)"
+       R"( "KillInsteadOfDestroy": true})",
+       "dead", "dead"},
+      {"{\"IntervalToKill\": 10, \"KillEvenIfAdultDino\": true, " + ignore_dodo + "}", "alive",
+       "alive"},
+      {R"({"IntervalToKill": 10})", "destroyed", "alive"},
+  };
+  WriteConfig(steps[0].config);
+  ASSERT_TRUE(LoadPlugin()) << load_error();
+  int round = 0;
+  for (const Step& step : steps) {
+    WriteConfig(step.config);
+    host().commands().Console(nullptr, "tw.reload");
+    sim::CreatureSpec baby = WildBaby("baby" + std::to_string(round));
+    baby.class_path = kDodo;
+    sim::CreatureSpec adult = baby;
+    adult.name = "adult" + std::to_string(round++);
+    adult.baby = false;
+    APrimalDinoCharacter* baby_dino = SpawnAndBeginPlay(baby);
+    APrimalDinoCharacter* adult_dino = SpawnAndBeginPlay(adult);
+    Advance(10);
+    EXPECT_STREQ(sim::Game::StateOf(baby_dino), step.baby_after) << step.config;
+    EXPECT_STREQ(sim::Game::StateOf(adult_dino), step.adult_after) << step.config;
+  }
+}
 
 // The default interval is 300 s; zero and negative intervals make the check due at the next tick.
 TEST_F(CullingTest, IntervalDecidesWhenTheCheckRuns) {

@@ -38,7 +38,8 @@ void* Members::Function(std::string_view name) {
     Note("unknown game function: " + std::string(name));
     return nullptr;
   }
-  return it->second;
+  ++it->second.lookups;
+  return it->second.value;
 }
 
 std::uint64_t Members::Field(const void* object, std::string_view name) {
@@ -48,9 +49,10 @@ std::uint64_t Members::Field(const void* object, std::string_view name) {
     Note("unknown game field: " + std::string(name));
     return 0;
   }
+  ++it->second.lookups;
   UObject* obj = LiveObject(object, name);
   FaultPoint(name);
-  void* address = it->second(obj);
+  void* address = it->second.value(obj);
   if (!address) {
     Fail("field " + std::string(name) + " asked of a " + KindName(obj->kind) + ", which lacks it");
   }
@@ -64,9 +66,10 @@ BitField Members::Bit(const void* object, std::string_view name) {
     Note("unknown game bit field: " + std::string(name));
     return {};
   }
+  ++it->second.lookups;
   UObject* obj = LiveObject(object, name);
   FaultPoint(name);
-  const BitField bit = it->second(obj);
+  const BitField bit = it->second.value(obj);
   if (!bit.offset) {
     Fail("bit field " + std::string(name) + " asked of a " + KindName(obj->kind) +
          ", which lacks it");
@@ -76,7 +79,20 @@ BitField Members::Bit(const void* object, std::string_view name) {
 
 void* Members::Original(std::string_view name) const {
   const auto it = functions_.find(name);
-  return it == functions_.end() ? nullptr : it->second;
+  return it == functions_.end() ? nullptr : it->second.value;
+}
+
+std::map<std::string, std::uint64_t> Members::LookupsByName() const {
+  std::map<std::string, std::uint64_t> counts;
+  const auto add = [&counts](const auto& table) {
+    for (const auto& [name, entry] : table) {
+      if (entry.lookups > 0) counts[name] += entry.lookups;
+    }
+  };
+  add(functions_);
+  add(fields_);
+  add(bits_);
+  return counts;
 }
 
 void Members::SetFault(const std::string& name, bool on) {

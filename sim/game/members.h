@@ -53,7 +53,7 @@ class ARK_API Members {
   void Add(tarnwick::game::Function<R(Params...)> fn, Impl* impl) {
     static_assert(std::is_same_v<Impl, R(Params...)>,
                   "the game function's type differs from the plugin's declaration");
-    functions_[std::string(fn.name)] = reinterpret_cast<void*>(impl);
+    functions_[std::string(fn.name)] = {reinterpret_cast<void*>(impl)};
   }
   // Registers where the game keeps a field: member `stored` of every object that is an `Object`.
   // The stored type must be the type the plugin declares the field with.
@@ -61,21 +61,21 @@ class ARK_API Members {
   void Add(tarnwick::game::Field<T> field, Stored Object::*stored) {
     static_assert(std::is_same_v<T, Stored>,
                   "the game stores this field as another type than the plugin declares");
-    fields_[std::string(field.name)] = [stored](UObject* object) -> void* {
+    fields_[std::string(field.name)] = {[stored](UObject* object) -> void* {
       Object* holder = As<Object>(object);
       return holder ? &(holder->*stored) : nullptr;
-    };
+    }};
   }
   // Registers a bit field: bit `position` of the 32-bit flag word `word` of every `Object`.
   template <class Object, class Word>
   void Add(tarnwick::game::Bit bit, Word Object::*word, std::uint32_t position) {
     static_assert(std::is_same_v<Word, std::uint32_t>,
                   "the game's bit-field rule reads a 32-bit word");
-    bits_[std::string(bit.name)] = [word, position](UObject* object) -> BitField {
+    bits_[std::string(bit.name)] = {[word, position](UObject* object) -> BitField {
       Object* holder = As<Object>(object);
       if (!holder) return {};
       return {reinterpret_cast<std::uintptr_t>(&(holder->*word)), position, 1};
-    };
+    }};
   }
 
   void* Function(std::string_view name);
@@ -107,6 +107,9 @@ class ARK_API Members {
 
   // Lookups served (all kinds), for measurements.
   std::uint64_t lookups() const { return lookups_; }
+  // Lookups served so far of each known name that was looked up at least once: what a test
+  // compares before and after a call to see which members it looked up, and how often.
+  std::map<std::string, std::uint64_t> LookupsByName() const;
 
  private:
   UObject* LiveObject(const void* object, std::string_view name) const;
@@ -116,9 +119,17 @@ class ARK_API Members {
   // Where a bit lives inside an object, or offset 0 when the object's class lacks it.
   using BitAccessor = std::function<BitField(UObject*)>;
 
-  std::unordered_map<std::string, void*, NameHash, std::equal_to<>> functions_;
-  std::unordered_map<std::string, FieldAccessor, NameHash, std::equal_to<>> fields_;
-  std::unordered_map<std::string, BitAccessor, NameHash, std::equal_to<>> bits_;
+  // Each entry counts its own lookups: one increment where the lookup has already found it.
+  template <class Value>
+  struct Entry {
+    Value value;
+    std::uint64_t lookups = 0;
+  };
+  template <class Value>
+  using Table = std::unordered_map<std::string, Entry<Value>, NameHash, std::equal_to<>>;
+  Table<void*> functions_;
+  Table<FieldAccessor> fields_;
+  Table<BitAccessor> bits_;
   std::set<std::string, std::less<>> faults_;
   struct Countdown {
     int skip;

@@ -28,44 +28,36 @@ struct ListIndex {
   std::uint64_t writes = 0;
   bool built = false;
   std::string key;
-  // The list is not a list of strings (or the document not an object): every test scans it, and
-  // fails as the scan does.
-  bool scan = false;
   StringSet entries;
 };
 ListIndex list_index;
 
-void IndexList(ListIndex& index, const char* key) {
+// Indexes the list `key` of the document in force; false, with nothing kept, when it is not a
+// list of strings (or the document not an object). Such a list is looked at afresh at every test
+// and scanned, so the test fails as the scan does, and the index only ever holds a list it
+// indexed from the document in force.
+bool IndexList(ListIndex& index, const char* key) {
   index.built = false;  // until done: anything thrown below leaves it to be built again
   index.key = key;
   index.entries.Clear();
-  index.scan = false;
-  if (!document.is_object()) {
-    index.scan = true;
-  } else if (const auto it = document.find(key); it != document.end()) {
+  if (!document.is_object()) return false;
+  if (const auto it = document.find(key); it != document.end()) {
     const json& list = *it;
-    if (!list.is_array()) {
-      index.scan = true;
-    } else {
-      std::size_t bytes = 0;
-      for (const json& entry : list.get_ref<const json::array_t&>()) {
-        const std::string* value = entry.get_ptr<const std::string*>();
-        if (!value) {
-          index.scan = true;
-          break;
-        }
-        bytes += value->size();
-      }
-      if (!index.scan) {
-        index.entries.Reserve(list.size(), bytes);
-        for (const json& entry : list.get_ref<const json::array_t&>()) {
-          index.entries.Insert(entry.get_ref<const std::string&>());
-        }
-      }
+    if (!list.is_array()) return false;
+    std::size_t bytes = 0;
+    for (const json& entry : list.get_ref<const json::array_t&>()) {
+      const std::string* value = entry.get_ptr<const std::string*>();
+      if (!value) return false;
+      bytes += value->size();
+    }
+    index.entries.Reserve(list.size(), bytes);
+    for (const json& entry : list.get_ref<const json::array_t&>()) {
+      index.entries.Insert(entry.get_ref<const std::string&>());
     }
   }
   index.writes = document_writes;
   index.built = true;
+  return true;
 }
 
 }  // namespace
@@ -103,8 +95,9 @@ const json& ReadGroup(const char* group) { return GroupIn(document, group); }
 bool StringListContains(const Setting<StringList>& setting, std::string_view text) {
   const char* key = setting.key;
   ListIndex& index = list_index;
-  if (!index.built || index.writes != document_writes || index.key != key) IndexList(index, key);
-  if (index.scan) return ScanStringList(setting, text);
+  if (!index.built || index.writes != document_writes || index.key != key) {
+    if (!IndexList(index, key)) return ScanStringList(setting, text);
+  }
   return index.entries.Contains(text);
 }
 
