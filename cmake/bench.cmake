@@ -12,6 +12,7 @@ add_executable(tarnwick_bench
   bench/hook_bench.cpp
   bench/lookup_bench.cpp
   bench/tick_bench.cpp
+  bench/timer_shapes_bench.cpp
   bench/wave_bench.cpp)
 target_link_libraries(tarnwick_bench PRIVATE
   tw_literal_plugin tw_plugin_core tw_check benchmark::benchmark tw_thirdparty tw_warnings

@@ -15,6 +15,7 @@ set(TW_PLUGIN_SOURCES
   src/plugin/plugin.cpp
   src/plugin/reload_command.cpp
   src/plugin/server_chat.cpp
+  src/timer/task_log.cpp
   src/timer/timer.cpp)
 
 # Game types' helpers, compiled into every library that handles FStrings.

@@ -26,26 +26,48 @@ struct ModelTask {
 
 void RunTask(std::vector<int>* log, int id, bool fails) {
   log->push_back(id);
-  if (fails) throw std::runtime_error("task " + std::to_string(id) + " fails");
+  // One message for all: the repeat guard writes it at most once a minute.
+  if (fails) throw std::runtime_error("a task fails");
 }
 
+// Delays mostly of a few seconds, some long (so that chunks of the timer's storage stay partly
+// waiting while later ones fill and empty), bursts that fill several chunks at once; clock moves
+// of 0 to 2 s, jumps of 9 s, jumps past every waiting task, and the clock set back.
 TEST_P(TimerOrderTest, EveryTickRunsWhatTheModelRunsInTheSameOrder) {
   std::mt19937 random(GetParam());
   Helper::Timer timer;
   std::vector<ModelTask> model;
   std::vector<int> ran;
   int next_id = 0;
-  for (int step = 0; step < 400; ++step) {
-    if (random() % 3 != 0) {
-      const int id = next_id++;
-      const auto delay = static_cast<std::int32_t>(random() % 9) - 2;  // -2 .. 6 seconds
-      const bool fails = random() % 11 == 0;
-      timer.Schedule(&RunTask, delay, &ran, id, fails);
-      model.push_back({id, sim::ClockNow() + delay});
+  const auto schedule = [&](std::int32_t delay) {
+    const int id = next_id++;
+    const bool fails = random() % 11 == 0;
+    timer.Schedule(&RunTask, delay, &ran, id, fails);
+    model.push_back({id, sim::ClockNow() + delay});
+  };
+  const auto some_delay = [&] {
+    return random() % 8 == 0 ? static_cast<std::int32_t>(random() % 700)
+                             : static_cast<std::int32_t>(random() % 9) - 2;  // -2 .. 6 seconds
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned what = random() % 60;
+    if (what < 38) {
+      schedule(some_delay());
       continue;
     }
-    // Now and then a jump, so that one tick finds many due times at once.
-    sim::ClockAdvance(random() % 10 == 0 ? 9 : static_cast<std::int64_t>(random() % 3));
+    if (what < 40) {
+      const std::int32_t delay = some_delay();
+      const bool same = random() % 2 == 0;
+      for (int i = 0; i < 300; ++i) schedule(same ? delay : some_delay());
+      continue;
+    }
+    if (what == 40) {
+      sim::ClockAdvance(800);  // every waiting task is due
+    } else if (what == 41) {
+      sim::ClockAdvance(-5);  // the calendar clock set back
+    } else {
+      sim::ClockAdvance(random() % 10 == 0 ? 9 : static_cast<std::int64_t>(random() % 3));
+    }
     std::vector<int> expected;
     const std::int64_t now = sim::ClockNow();
     for (auto it = model.begin(); it != model.end();) {

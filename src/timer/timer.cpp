@@ -1,7 +1,6 @@
 #include "src/timer/timer.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "src/core/contain.h"
@@ -23,6 +22,9 @@ constexpr tarnwick::Failure kCheckDropped{
     .unknown = "A scheduled check failed with an unknown error and was dropped",
     .repeats = true};
 
+// The heap of runs keeps the earliest head at its front.
+constexpr auto Later = [](const auto& a, const auto& b) { return a.head > b.head; };
+
 }  // namespace
 
 Timer& Timer::Get() {
@@ -43,82 +45,86 @@ Timer::~Timer() {
                     [this] { ArkApi::GetCommands().UnregisterTimerCallback(id_); });
 }
 
-void Timer::Append(std::function<void()> callable, std::int32_t delay) {
+void Timer::Append(std::function<void()>& callable, std::int32_t delay) {
   std::lock_guard<std::mutex> guard(lock_);
   const std::int64_t due = tarnwick::platform::CalendarSeconds() + static_cast<std::int64_t>(delay);
-  auto bucket = last_bucket_;
-  if (bucket == buckets_.end() || bucket->first != due) bucket = buckets_.try_emplace(due).first;
-  Bucket& tasks = bucket->second;
-  if (tasks.capacity() == 0) tasks.swap(spare_);  // a new bucket takes the storage of one that ran
-  try {
-    tasks.push_back(Task{std::move(callable), next_sequence_});
-  } catch (...) {
-    // No task was added: a bucket made for it goes again, so that every bucket holds a task.
-    if (tasks.empty()) {
-      buckets_.erase(bucket);
-      last_bucket_ = buckets_.end();
-    }
-    throw;
+  const bool extends = !open_.empty() && due >= open_last_due_;
+  // Whatever can fail comes first, so that a schedule that fails leaves everything as it was.
+  if (!extends && !open_.empty() && closed_.size() == closed_.capacity()) {
+    closed_.reserve(2 * closed_.size() + 8);
   }
-  last_bucket_ = bucket;
-  ++next_sequence_;
-  ++waiting_;
+  const std::uint64_t position = log_.end();
+  log_.Append(callable, due);
+  if (extends) {
+    open_.end = position + 1;
+  } else {
+    if (!open_.empty()) {
+      closed_.push_back(open_);
+      std::push_heap(closed_.begin(), closed_.end(), Later);
+    }
+    open_ = Run{position, position + 1, due};
+  }
+  open_last_due_ = due;
+  earliest_due_ = std::min(earliest_due_, due);
+  latest_due_ = std::max(latest_due_, due);
 }
 
 void Timer::Update() {
   const std::int64_t now = tarnwick::platform::CalendarSeconds();
   std::lock_guard<std::mutex> guard(lock_);
-  if (buckets_.empty() || buckets_.begin()->first > now) return;  // nothing is due
-
-  // Whatever can fail comes before a task leaves its bucket, so a tick that fails here leaves
-  // every task waiting. Moving the buckets out and erasing them cannot fail.
-  const auto end = buckets_.upper_bound(now);
-  const auto count = static_cast<std::size_t>(std::distance(buckets_.begin(), end));
-  due_.reserve(count);
-  cursors_.reserve(count);
-  for (auto it = buckets_.begin(); it != end; ++it) due_.push_back(std::move(it->second));
-  buckets_.erase(buckets_.begin(), end);
-  last_bucket_ = buckets_.end();
-
-  // Run the due tasks in the order of scheduling: a merge of the buckets by sequence. A cursor
-  // runs on as long as its bucket's next task comes before every other bucket's, so buckets that
-  // do not interleave (the usual case) cost no heap operation per task.
-  const auto later = [](const Cursor& a, const Cursor& b) { return a.sequence > b.sequence; };
-  cursors_.clear();
-  for (std::size_t b = 0; b < due_.size(); ++b)
-    cursors_.push_back({due_[b].front().sequence, b, 0});
-  std::make_heap(cursors_.begin(), cursors_.end(), later);
-  while (!cursors_.empty()) {
-    std::pop_heap(cursors_.begin(), cursors_.end(), later);
-    Cursor& next = cursors_.back();
-    const std::uint64_t others =
-        cursors_.size() > 1 ? cursors_.front().sequence : std::numeric_limits<std::uint64_t>::max();
-    const Bucket& bucket = due_[next.bucket];
-    do {
-      tarnwick::Contain(kCheckDropped, bucket[next.position].callable);
-      ++next.position;
-    } while (next.position < bucket.size() && bucket[next.position].sequence < others);
-    if (next.position < bucket.size()) {
-      next.sequence = bucket[next.position].sequence;
-      std::push_heap(cursors_.begin(), cursors_.end(), later);
-    } else {
-      cursors_.pop_back();
-    }
+  if (now < earliest_due_) return;  // nothing is due
+  if (now >= latest_due_) {
+    RunEverything();
+    return;
   }
 
-  // Every due task ran once (or failed and was dropped): they go now, and the largest storage is
-  // kept for the next new bucket.
-  for (Bucket& bucket : due_) {
-    waiting_ -= bucket.size();
-    bucket.clear();
-    if (bucket.capacity() > spare_.capacity()) spare_.swap(bucket);
+  // The due closed runs, in the order of scheduling; the open run comes after all of them. The
+  // room is made before a run leaves the heap, so a tick that fails here leaves every task
+  // waiting, and the runs go back into the room they left.
+  due_.reserve(closed_.size());
+  while (!closed_.empty() && closed_.front().head <= now) {
+    std::pop_heap(closed_.begin(), closed_.end(), Later);
+    due_.push_back(closed_.back());
+    closed_.pop_back();
+  }
+  std::sort(due_.begin(), due_.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
+  for (Run& run : due_) {
+    RunDuePrefix(run, now);
+    if (run.empty()) continue;
+    closed_.push_back(run);
+    std::push_heap(closed_.begin(), closed_.end(), Later);
   }
   due_.clear();
+  if (!open_.empty() && open_.head <= now) RunDuePrefix(open_, now);
+  earliest_due_ = std::numeric_limits<std::int64_t>::max();
+  if (!open_.empty()) earliest_due_ = open_.head;
+  if (!closed_.empty()) earliest_due_ = std::min(earliest_due_, closed_.front().head);
+  if (log_.waiting() == 0) latest_due_ = std::numeric_limits<std::int64_t>::min();
+}
+
+void Timer::RunDuePrefix(Run& run, std::int64_t now) {
+  run.begin = log_.RemoveWhile(run.begin, run.end, [now](tarnwick::TimerTask& task) {
+    if (task.due > now) return false;
+    tarnwick::Contain(kCheckDropped, task.callable);
+    return true;
+  });
+  if (!run.empty()) run.head = log_.At(run.begin).due;
+}
+
+void Timer::RunEverything() {
+  log_.RemoveWhile(log_.begin(), log_.end(), [](tarnwick::TimerTask& task) {
+    tarnwick::Contain(kCheckDropped, task.callable);
+    return true;
+  });
+  closed_.clear();
+  open_ = Run{};
+  earliest_due_ = std::numeric_limits<std::int64_t>::max();
+  latest_due_ = std::numeric_limits<std::int64_t>::min();
 }
 
 std::size_t Timer::Waiting() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return waiting_;
+  return log_.waiting();
 }
 
 }  // namespace Helper

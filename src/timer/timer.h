@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -14,17 +14,12 @@
 
 #include "src/host/clock.h"
 #include "src/host/fstring.h"
+#include "src/timer/task_log.h"
 
 namespace Helper {
 
 class Timer {
  public:
-  // A waiting task. Its due time is the key of the bucket that holds it.
-  struct Task {
-    std::function<void()> callable;
-    std::uint64_t sequence;  // the order of scheduling: due tasks run by it
-  };
-
   inline static constexpr const char* kTimerId = "TW.HelperTimer.Update";
 
   // The single scheduler. The first call creates it and registers its tick with the host; when
@@ -48,7 +43,7 @@ class Timer {
                                    ... bound_args = std::forward<Args>(args)]() mutable {
       std::invoke(fn, bound_args...);
     };
-    Append(std::move(bound), delay);
+    Append(bound, delay);
   }
 
   // The tick: runs every task due at this reading of the clock, in the order of scheduling, and
@@ -60,36 +55,42 @@ class Timer {
   std::size_t Waiting() const;
 
  private:
-  void Append(std::function<void()> callable, std::int32_t delay);
+  // A stretch of consecutive positions of the log, [begin, end), whose due times never fall from
+  // one task to the next: its due tasks are always a prefix, and a run's tasks all come before
+  // the next run's in the order of scheduling.
+  struct Run {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::int64_t head = 0;  // the due time of the task at begin
+    bool empty() const { return begin == end; }
+  };
+
+  void Append(std::function<void()>& callable, std::int32_t delay);
+  // Runs the due prefix of `run` and takes it off; `run.head` follows.
+  void RunDuePrefix(Run& run, std::int64_t now);
+  // Runs every waiting task, in the order of scheduling: the tick at which all are due.
+  void RunEverything();
 
   // The tick's id as given to the host, kept so that the teardown needs no memory from the game
   // to unregister it: a tick left registered would outlive the library's code.
   const FString id_;
   mutable std::mutex lock_;
-  // Waiting tasks, GUARDED_BY(lock_). One bucket per due time (calendar seconds), each in the
-  // order of scheduling; the earliest bucket comes first, so a tick takes the due ones from the
-  // front and never looks at the others. Due times need not grow with the order of scheduling (a
-  // reload can shorten the interval), so a tick that takes several buckets merges them by
-  // sequence. Tasks are held by value: a task's callable with its bound arguments (a weak
-  // reference for a cull check) fits std::function's inline storage.
-  using Bucket = std::vector<Task>;
-  std::map<std::int64_t, Bucket> buckets_;
-  // The bucket the last task went to: the next one usually has the same due time. Reset whenever
-  // a tick removes buckets. GUARDED_BY(lock_)
-  std::map<std::int64_t, Bucket>::iterator last_bucket_ = buckets_.end();
-  std::uint64_t next_sequence_ = 0;  // GUARDED_BY(lock_)
-  std::size_t waiting_ = 0;          // GUARDED_BY(lock_)
-  // Kept from tick to tick so that a tick allocates nothing once they have grown: the buckets
-  // taken out, the merge's cursors, and the storage of a bucket that ran, for the next new one.
-  // GUARDED_BY(lock_)
-  struct Cursor {
-    std::uint64_t sequence;  // of the task it points at
-    std::size_t bucket;
-    std::size_t position;
-  };
-  std::vector<Bucket> due_;
-  std::vector<Cursor> cursors_;
-  Bucket spare_;
+  // Everything below is GUARDED_BY(lock_).
+  // The waiting tasks, in the order of scheduling. Tasks are held by value: a task's callable
+  // with its bound arguments (a weak reference for a cull check) fits std::function's inline
+  // storage.
+  tarnwick::TaskLog log_;
+  // The log's waiting tasks fall into runs. Due times grow with the order of scheduling as long
+  // as the interval and the clock do; a reload that shortens the interval, or the clock set back,
+  // starts a new run. So there are few runs, and a tick takes the due prefix of each due run in
+  // the order of the runs: the order of scheduling, with no merge.
+  Run open_;  // the last run, which new tasks extend while their due times allow
+  std::int64_t open_last_due_ = 0;  // the due time of open_'s last task
+  std::vector<Run> closed_;  // the other runs with waiting tasks: a heap, earliest head first
+  // No waiting task is due before earliest_due_ or after latest_due_.
+  std::int64_t earliest_due_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t latest_due_ = std::numeric_limits<std::int64_t>::min();
+  std::vector<Run> due_;  // the closed runs due in this tick; kept so that a tick allocates nothing
 };
 
 }  // namespace Helper
