@@ -46,6 +46,22 @@ TEST_F(FStringTest, CopiesAndMovesKeepTheAccountBalanced) {
   EXPECT_EQ(game().allocator().LiveBlocks(), 1u);
 }
 
+// Pieces joined in one block of the game allocator, with the NUL counted; empty pieces add
+// nothing, and only empty pieces give the empty string, without a buffer.
+TEST_F(FStringTest, JoinsPiecesInOneAllocation) {
+  {
+    const FString joined = FString::Joined({u"Blueprint'", u"", u"/Game/A/B.B", u"'"});
+    EXPECT_EQ(joined.View(), u"Blueprint'/Game/A/B.B'");
+    EXPECT_EQ(joined.Num(), 23);
+    EXPECT_EQ(joined.Data()[22], u'\0');
+    const FString nothing = FString::Joined({u"", std::u16string_view()});
+    EXPECT_EQ(nothing.Data(), nullptr);
+    EXPECT_EQ(nothing.Num(), 0);
+    EXPECT_EQ(game().allocator().LiveBlocks(), 1u);
+  }
+  EXPECT_EQ(game().allocator().LiveBlocks(), 0u);
+}
+
 // An allocator that is out of memory makes construction throw instead of writing through null.
 TEST_F(FStringTest, FailedAllocationThrows) {
   game().allocator().FailAfter(0);

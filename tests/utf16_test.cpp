@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw_test {
@@ -36,6 +37,28 @@ std::string Hex(const std::string& text) {
   }
   if (!out.empty()) out.pop_back();
   return out;
+}
+
+std::vector<unsigned char> AsciiBytes(std::string_view text) {
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// `before` ASCII units, then `units` (whose UTF-8 is `bytes`), then `after` ASCII units: where a
+// unit falls among the blocks of eight ASCII units that the conversion copies in one step.
+Utf16Case Among(const char* label, std::size_t before, std::u16string units,
+                std::vector<unsigned char> bytes, std::size_t after) {
+  Utf16Case c{label, {}, {}};
+  for (std::size_t i = 0; i < before; ++i) {
+    c.units += static_cast<char16_t>(u'a' + i % 26);
+    c.bytes.push_back(static_cast<unsigned char>('a' + i % 26));
+  }
+  c.units += units;
+  c.bytes.insert(c.bytes.end(), bytes.begin(), bytes.end());
+  for (std::size_t i = 0; i < after; ++i) {
+    c.units += static_cast<char16_t>(u'A' + i % 26);
+    c.bytes.push_back(static_cast<unsigned char>('A' + i % 26));
+  }
+  return c;
 }
 
 const Utf16Case kCases[] = {
@@ -74,6 +97,22 @@ const Utf16Case kCases[] = {
     {"NonAsciiFirst", u"\u00E9a", {0xC3, 0xA9, 'a'}},
     {"AsciiAfterNonAscii", u"\u00FCber/D", {0xC3, 0xBC, 'b', 'e', 'r', '/', 'D'}},
     {"ThreeByteBetweenAscii", u"a\u4E2Db", {'a', 0xE4, 0xB8, 0xAD, 'b'}},
+    // Blocks of eight: whole ones, a part one after them, and each kind of unit that is not
+    // ASCII at the start, inside and at the end of a block.
+    Among("SixteenAscii", 16, u"", {}, 0),
+    Among("TwentyOneAscii", 21, u"", {}, 0),
+    {"BlueprintPath",
+     u"Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'",
+     AsciiBytes("Blueprint'/Game/PrimalEarth/Dinos/Dodo/Dodo_Character_BP.Dodo_Character_BP'")},
+    Among("TwoByteLastOfFirstBlock", 7, u"\u00E9", {0xC3, 0xA9}, 8),
+    Among("TwoByteFirstOfSecondBlock", 8, u"\u00E9", {0xC3, 0xA9}, 7),
+    Among("TwoByteLastOfTwoBlocks", 15, u"\u00E9", {0xC3, 0xA9}, 0),
+    Among("LowByteZeroInBlock", 3, u"\u0100", {0xC4, 0x80}, 12),
+    Among("AllHighBitsInBlock", 3, u"\uFF80", {0xEF, 0xBE, 0x80}, 12),
+    Among("DeleteInBlock", 4, {char16_t{0x7F}}, {0x7F}, 11),
+    Among("PairInBlock", 5, {char16_t{0xD83D}, char16_t{0xDE00}}, {0xF0, 0x9F, 0x98, 0x80}, 9),
+    Among("LoneHighInBlock", 9, {char16_t{0xD800}}, {0xEF, 0xBF, 0xBD}, 6),
+    Among("LoneLowAfterBlocks", 16, {char16_t{0xDC00}}, {0xEF, 0xBF, 0xBD}, 3),
 };
 
 class Utf16Test : public ::testing::TestWithParam<Utf16Case> {};

@@ -27,7 +27,7 @@ struct ConfigTeardownProbe {
 struct ListIndex {
   std::uint64_t writes = 0;
   bool built = false;
-  std::string key;
+  const Setting<StringList>* setting = nullptr;  // the setting indexed: settings are declared once
   StringSet entries;
 };
 ListIndex list_index;
@@ -36,10 +36,11 @@ ListIndex list_index;
 // list of strings (or the document not an object). Such a list is looked at afresh at every test
 // and scanned, so the test fails as the scan does, and the index only ever holds a list it
 // indexed from the document in force.
-bool IndexList(ListIndex& index, const char* key) {
+bool IndexList(ListIndex& index, const Setting<StringList>& setting) {
   index.built = false;  // until done: anything thrown below leaves it to be built again
-  index.key = key;
+  index.setting = &setting;
   index.entries.Clear();
+  const char* key = setting.key;
   if (!document.is_object()) return false;
   if (const auto it = document.find(key); it != document.end()) {
     const json& list = *it;
@@ -90,13 +91,10 @@ ConfigProblems ReadConfigAtLoad(std::size_t keep) {
   return problems;
 }
 
-const json& ReadGroup(const char* group) { return GroupIn(document, group); }
-
 bool StringListContains(const Setting<StringList>& setting, std::string_view text) {
-  const char* key = setting.key;
   ListIndex& index = list_index;
-  if (!index.built || index.writes != document_writes || index.key != key) {
-    if (!IndexList(index, key)) return ScanStringList(setting, text);
+  if (!index.built || index.writes != document_writes || index.setting != &setting) {
+    if (!IndexList(index, setting)) return ScanStringList(setting, text);
   }
   return index.entries.Contains(text);
 }

@@ -5,6 +5,7 @@
 #define TARNWICK_SRC_CORE_CONFIG_H_
 
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@
 
 #include "src/core/config_rules.h"
 #include "src/core/setting.h"
+
+// Inlined where a setting is read, whatever the compiler would choose: the setting's group and
+// key are constants there, and the read is one lookup of its key (two for a group's) in place.
+#if defined(_MSC_VER)
+#define TW_READ_INLINE __forceinline
+#else
+#define TW_READ_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace tarnwick {
 
@@ -54,17 +63,26 @@ ConfigProblems ReadConfigAtLoad(std::size_t keep);
 // 32-bit float, read as one, throws std::out_of_range instead of giving a value it does not hold.
 // `group` names the object for these messages (null: the document itself).
 template <class T>
-T ReadFrom(const nlohmann::json& object, const char* group, const char* key, const T& fallback) {
-  if (!object.is_object()) ThrowNotAnObject(object, group);
-  const auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::int32_t>) RequireInt32Range(*it, group, key);
-  if constexpr (std::is_same_v<T, float>) RequireFloatRange(*it, group, key);
-  try {
-    return it->template get<T>();
-  } catch (const nlohmann::json::type_error& error) {
-    ThrowReadError(error, *it, group, key, std::is_same_v<T, std::vector<std::string>>);
+TW_READ_INLINE T ReadFrom(const nlohmann::json& object, const char* group, const char* key,
+                          const T& fallback) {
+  const auto* members = object.get_ptr<const nlohmann::json::object_t*>();
+  if (!members) ThrowNotAnObject(object, group);
+  const auto it = members->find(MemberKey{key});
+  if (it == members->end()) return fallback;
+  const nlohmann::json& value = it->second;
+  // A value of the very type the setting is read as gives itself, and nothing can fail: taken in
+  // place, so that the read stays small enough to be inlined where a setting is read. Anything
+  // else goes through the library's conversion, as before.
+  if constexpr (std::is_same_v<T, bool>) {
+    if (const auto* held = value.get_ptr<const nlohmann::json::boolean_t*>()) return *held;
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    if (const auto* held = value.get_ptr<const nlohmann::json::number_unsigned_t*>();
+        held && *held <= static_cast<nlohmann::json::number_unsigned_t>(kMax)) {
+      return static_cast<std::int32_t>(*held);
+    }
   }
+  return ReadPresent<T>(value, group, key);
 }
 
 // The default of `setting`, as the type its read gives.
@@ -85,16 +103,13 @@ SettingValue<T> ReadSettingIn(const nlohmann::json& document, const Setting<T>& 
   return ReadFrom(object, setting.group, setting.key, FallbackOf(setting));
 }
 
-// The group `group` of the document in force, as GroupIn gives it.
-const nlohmann::json& ReadGroup(const char* group);
-
 // Typed read with default of `setting` in the document in force, at the moment it is needed, as
-// ReadSettingIn reads it. Small enough to be inlined where it is called, so that a setting's place
-// is known there and a read of a top-level setting is one call of ReadFrom.
+// ReadSettingIn reads it.
 template <class T>
-SettingValue<T> ReadSetting(const Setting<T>& setting) {
+TW_READ_INLINE SettingValue<T> ReadSetting(const Setting<T>& setting) {
   if (setting.group) {
-    return ReadFrom(ReadGroup(setting.group), setting.group, setting.key, FallbackOf(setting));
+    return ReadFrom(GroupIn(config, setting.group), setting.group, setting.key,
+                    FallbackOf(setting));
   }
   return ReadFrom(config, nullptr, setting.key, FallbackOf(setting));
 }

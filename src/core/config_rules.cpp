@@ -240,6 +240,23 @@ void RequireFloatRange(const json& value, const char* group, const char* key) {
   }
 }
 
+template <class T>
+T ReadPresent(const json& value, const char* group, const char* key) {
+  if constexpr (std::is_same_v<T, std::int32_t>) RequireInt32Range(value, group, key);
+  if constexpr (std::is_same_v<T, float>) RequireFloatRange(value, group, key);
+  try {
+    return value.template get<T>();
+  } catch (const json::type_error& error) {
+    ThrowReadError(error, value, group, key, std::is_same_v<T, std::vector<std::string>>);
+  }
+}
+
+template bool ReadPresent<bool>(const json&, const char*, const char*);
+template std::int32_t ReadPresent<std::int32_t>(const json&, const char*, const char*);
+template float ReadPresent<float>(const json&, const char*, const char*);
+template std::vector<std::string> ReadPresent<std::vector<std::string>>(const json&, const char*,
+                                                                        const char*);
+
 std::string SettingName(const char* group, const char* key) {
   return group ? std::string(group) + "." + key : std::string(key);
 }

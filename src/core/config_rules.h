@@ -92,6 +92,30 @@ class SettingReadError : public std::runtime_error {
                                  const nlohmann::json& value, const char* group, const char* key,
                                  bool list_of_strings);
 
+// The typed read of a value that is present, `key` of `group` (null: the document itself), by the
+// JSON library's get<T>(): std::out_of_range for a number outside the range of a signed 32-bit
+// integer or a 32-bit float read as one (RequireInt32Range, RequireFloatRange), SettingReadError
+// for a value of another type (ThrowReadError). Compiled once, in config_rules.cpp, for the types
+// settings are read as (bool, std::int32_t, float, std::vector<std::string>): the reads take the
+// common case themselves and come here for the rest.
+template <class T>
+T ReadPresent(const nlohmann::json& value, const char* group, const char* key);
+
+// A key to look up in a JSON object's map of members: ordered as the map orders its keys (byte by
+// byte, as std::string compares), but told apart by the first byte before the rest is compared,
+// since the keys of one object mostly differ there ("IgnoreDinos", "KillEvenIfAdultDino").
+struct MemberKey {
+  std::string_view text;
+};
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front()) {
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+  }
+  return a.compare(b);
+}
+inline bool operator<(const std::string& a, MemberKey b) { return CompareKeys(a, b.text) < 0; }
+inline bool operator<(MemberKey a, const std::string& b) { return CompareKeys(a.text, b) < 0; }
+
 // What a group that is absent reads as: an empty object.
 extern const nlohmann::json kEmptyGroup;
 
@@ -102,7 +126,7 @@ extern const nlohmann::json kEmptyGroup;
 inline const nlohmann::json& GroupIn(const nlohmann::json& document, const char* group) {
   const auto* members = document.get_ptr<const nlohmann::json::object_t*>();
   if (!members) ThrowNotAnObject(document, nullptr);
-  const auto it = members->find(group);
+  const auto it = members->find(MemberKey{group});
   return it == members->end() ? kEmptyGroup : it->second;
 }
 

@@ -1,7 +1,7 @@
 #include "src/core/string_set.h"
 
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace tarnwick {
 
@@ -18,7 +18,33 @@ std::size_t SlotsFor(std::size_t count) {
 
 }  // namespace
 
-std::size_t StringSet::Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::size_t StringSet::Hash(std::string_view text) {
+  // Eight bytes a step, each mixed in by a multiplication: the texts of one list share long
+  // starts ("Blueprint'/Game/PrimalEarth/Dinos/") and ends ("_Character_BP'"), so every byte
+  // counts, and the check hashes one path a creature. The mixing constants are SplitMix64's.
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull * (size + 1);
+  std::uint64_t word = 0;
+  std::size_t at = 0;
+  for (; at + sizeof word <= size; at += sizeof word) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 31;
+  }
+  // The last bytes: the text's last eight again when it has eight (the length is in the hash),
+  // else byte by byte.
+  word = 0;
+  if (at < size && size >= sizeof word) {
+    std::memcpy(&word, bytes + size - sizeof word, sizeof word);
+  } else {
+    for (; at < size; ++at) word = word << 8 | static_cast<unsigned char>(bytes[at]);
+  }
+  hash = (hash ^ word) * 0x94D049BB133111EBull;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
 
 void StringSet::Clear() {
   bytes_.clear();

@@ -10,15 +10,19 @@
 
 namespace tarnwick {
 
+// The text's three pieces: kBlueprintOpen, the kept part of the class path, kBlueprintClose.
+inline constexpr std::u16string_view kBlueprintOpen = u"Blueprint'";
+inline constexpr std::u16string_view kBlueprintClose = u"'";
+
+// The part of the class path the text keeps: all but its last two code units (nothing of a class
+// path shorter than two units).
+constexpr std::u16string_view KeptClassPath(std::u16string_view class_path) {
+  return class_path.substr(0, class_path.size() >= 2 ? class_path.size() - 2 : 0);
+}
+
 // "Blueprint'" + the class path without its last two code units + "'". A class path shorter than
 // two units leaves nothing between the quotes.
 std::u16string BlueprintPathText(std::u16string_view class_path);
-
-// The number of code units of that text.
-std::size_t BlueprintPathSize(std::u16string_view class_path);
-// Writes that text at `out`, which has room for BlueprintPathSize(class_path) units, and returns
-// it as a view of `out`.
-std::u16string_view WriteBlueprintPath(std::u16string_view class_path, char16_t* out);
 
 }  // namespace tarnwick
 

@@ -29,10 +29,9 @@ void CheckDino(TWeakObjectPtr<APrimalDinoCharacter> weak_dino) {
 
 namespace {
 
-// Room on the stack for a blueprint path and for its UTF-8 form; a longer one (no game class path
-// is near this) is built on the heap instead, with the same result.
-constexpr std::size_t kPathUnits = 512;
-constexpr std::size_t kPathBytes = 3 * kPathUnits;
+// Room on the stack for a blueprint path's UTF-8 form; a longer one (no game class path is near
+// this) is converted on the heap instead, with the same result.
+constexpr std::size_t kPathBytes = 1536;
 
 }  // namespace
 
@@ -41,12 +40,8 @@ FString BuildBlueprintPath(APrimalDinoCharacter* dino) {
   if (!dino_class) return FString();
   FString class_path;
   game::Call(game::kClassToStringReference, &class_path, dino_class);
-  const std::u16string_view class_text = class_path.View();
-  if (tarnwick::BlueprintPathSize(class_text) > kPathUnits) {
-    return FString(std::u16string_view(tarnwick::BlueprintPathText(class_text)));
-  }
-  char16_t units[kPathUnits];
-  return FString(tarnwick::WriteBlueprintPath(class_text, units));
+  return FString::Joined({tarnwick::kBlueprintOpen, tarnwick::KeptClassPath(class_path.View()),
+                          tarnwick::kBlueprintClose});
 }
 
 bool IsIgnoredDino(const FString& blueprint_path) {

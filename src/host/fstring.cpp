@@ -1,5 +1,6 @@
 #include "src/host/fstring.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -29,6 +30,23 @@ FString::FString(std::string_view narrow) {
 }
 
 FString::FString(std::u16string_view text) { Assign(text); }
+
+FString FString::Joined(std::initializer_list<std::u16string_view> pieces) {
+  std::size_t units = 0;
+  for (std::u16string_view piece : pieces) units += piece.size();
+  FString joined;
+  if (units == 0) return joined;
+  joined.data_ = AllocateUnits(units + 1);
+  char16_t* end = joined.data_;
+  for (std::u16string_view piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(end, piece.data(), piece.size() * sizeof(char16_t));
+    end += piece.size();
+  }
+  *end = 0;
+  joined.count_ = joined.max_ = static_cast<std::int32_t>(units + 1);
+  return joined;
+}
 
 FString::FString(const FString& other) { Assign(other.View()); }
 

@@ -5,6 +5,7 @@
 #define TARNWICK_SRC_HOST_FSTRING_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 class FString {
@@ -19,6 +20,10 @@ class FString {
   FString& operator=(const FString& other);
   FString& operator=(FString&& other) noexcept;
   ~FString();
+
+  // The pieces one after another, in one allocation (none when they are all empty). Throws
+  // std::bad_alloc when the game's allocator fails.
+  static FString Joined(std::initializer_list<std::u16string_view> pieces);
 
   // Replaces the contents; used by code that fills a string handed to it.
   void Assign(std::u16string_view text);

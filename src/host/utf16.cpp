@@ -7,6 +7,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #endif
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace tarnwick::platform {
 
@@ -41,6 +44,44 @@ void AppendCodePoint(std::string& out, char32_t cp) {
   out.append(bytes, EncodeCodePoint(cp, bytes));
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// True when the eight units at `in` are all ASCII; then writes them at `out`, a byte each.
+bool CopyAsciiBlock(const char16_t* in, char* out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i high_bits = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high_bits, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
+  return true;
+}
+#endif
+
+// Copies the ASCII units at the start of `text` to `out`, one byte each, up to `capacity` of them;
+// returns how many. Every UTF-8 conversion gives an ASCII unit as that one byte, and a surrogate
+// is never ASCII, so the conversion of the rest, from the first unit not copied, completes it.
+// Game paths are ASCII: sixteen units a step where the processor has SSE2.
+std::size_t CopyAscii(std::u16string_view text, char* out, std::size_t capacity) {
+  const std::size_t units = text.size() < capacity ? text.size() : capacity;
+  const char16_t* in = text.data();
+  std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i not_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 16 <= units; i += 16) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    const __m128i high_bits = _mm_and_si128(_mm_or_si128(low, high), not_ascii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high_bits, _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+  if (i + 8 <= units && CopyAsciiBlock(in + i, out + i)) i += 8;
+  // The last units, as the last eight again (those before them are ASCII and copied already).
+  if (i < units && units >= 8 && i + 8 > units && CopyAsciiBlock(in + units - 8, out + units - 8)) {
+    i = units;
+  }
+#endif
+  for (; i < units && in[i] < 0x80; ++i) out[i] = static_cast<char>(in[i]);
+  return i;
+}
+
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -71,8 +112,8 @@ std::string Utf16ToUtf8Portable(std::u16string_view text) {
 
 bool Utf16ToUtf8PortableInto(std::u16string_view text, char* out, std::size_t capacity,
                              std::size_t* size) {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t used = CopyAscii(text, out, capacity);
+  for (std::size_t i = used; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u < 0x80) {
       if (used == capacity) return false;
@@ -120,14 +161,22 @@ bool Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity, 
     return true;
   }
   if (text.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long");
-  if (capacity == 0) return false;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int room =
-      capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(text.size()), out, room,
-                                        nullptr, nullptr);
+  // The ASCII start is copied here; the system converts the rest, which starts with a unit that is
+  // not ASCII, and so gives the bytes it would give for that part of the whole text.
+  const std::size_t ascii = CopyAscii(text, out, capacity);
+  if (ascii == text.size()) {
+    *size = ascii;
+    return true;
+  }
+  if (ascii == capacity) return false;  // every unit left needs a byte at least
+  const std::u16string_view rest = text.substr(ascii);
+  const auto* wide = reinterpret_cast<const wchar_t*>(rest.data());
+  const std::size_t left = capacity - ascii;
+  const int room = left > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(rest.size()),
+                                        out + ascii, room, nullptr, nullptr);
   if (bytes > 0) {
-    *size = static_cast<std::size_t>(bytes);
+    *size = ascii + static_cast<std::size_t>(bytes);
     return true;
   }
   if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return false;

@@ -9,25 +9,16 @@ TaskLog::~TaskLog() {
   while (spares_) delete std::exchange(spares_, spares_->next_spare);
 }
 
-void TaskLog::Append(std::function<void()>& callable, std::int64_t due) {
-  if (end_ % kChunkTasks == 0) {  // the last chunk is full, or there is none
-    Chunk* chunk = spares_ ? std::exchange(spares_, spares_->next_spare) : new Chunk;
-    if (!spares_) last_spare_ = nullptr;
-    try {
-      chunks_.push_back(chunk);
-    } catch (...) {
-      chunk->next_spare = std::exchange(spares_, chunk);
-      if (!last_spare_) last_spare_ = chunk;
-      throw;
-    }
+void TaskLog::AddChunk() {
+  Chunk* chunk = spares_ ? std::exchange(spares_, spares_->next_spare) : new Chunk;
+  if (!spares_) last_spare_ = nullptr;
+  try {
+    chunks_.push_back(chunk);
+  } catch (...) {
+    chunk->next_spare = std::exchange(spares_, chunk);
+    if (!last_spare_) last_spare_ = chunk;
+    throw;
   }
-  Chunk* chunk = chunks_.back();
-  TimerTask& task = chunk->tasks[end_ % kChunkTasks];
-  task.callable.swap(callable);
-  task.due = due;
-  ++chunk->live;
-  ++end_;
-  ++waiting_;
 }
 
 void TaskLog::Release(std::uint64_t number) noexcept {

@@ -38,7 +38,16 @@ class TaskLog {
 
   // Appends a task at end(), taking `callable` (left empty). Throws std::bad_alloc, with nothing
   // appended and `callable` as it was, when there is no storage for it.
-  void Append(std::function<void()>& callable, std::int64_t due);
+  void Append(std::function<void()>& callable, std::int64_t due) {
+    if (end_ % kChunkTasks == 0) AddChunk();  // the last chunk is full, or there is none
+    Chunk* chunk = chunks_.back();
+    TimerTask& task = chunk->tasks[end_ % kChunkTasks];
+    task.callable.swap(callable);
+    task.due = due;
+    ++chunk->live;
+    ++end_;
+    ++waiting_;
+  }
 
   // The waiting task at `position`. REQUIRES: it is waiting.
   const TimerTask& At(std::uint64_t position) const {
@@ -87,6 +96,8 @@ class TaskLog {
     Chunk* next_spare = nullptr;
   };
 
+  // Puts a chunk for the next appends at the end, from the pool or new.
+  void AddChunk();
   Chunk* ChunkAt(std::uint64_t position) const {
     return chunks_[front_ + (position / kChunkTasks - first_chunk_)];
   }
