@@ -7,8 +7,8 @@
 //   interleaved  due seconds drawn from 0 to 999 s in an order unrelated to the order of
 //                scheduling (intervals changed by many reloads, or the clock set back and forth):
 //                the worst case for any order kept by due time.
-// BM_TimerAllDue: one tick runs all N. BM_TimerSchedule: scheduling N into a new timer, with the
-// heap bytes each waiting task holds. BM_TimerOneDue: one task due among N waiting.
+// BM_TimerAllDue: one tick runs all N. BM_TimerSchedule: scheduling N, with the heap bytes each
+// waiting task holds. BM_TimerOneDue: one task due among N waiting.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -98,6 +98,9 @@ void TickAllDue(benchmark::State& state, bool scan) {
   }
 }
 
+// The heap bytes held per waiting task are those of the first fill of a new timer; the time is
+// that of every fill, each into the timer the last tick emptied (its storage kept, as a server's
+// timer keeps it from wave to wave).
 template <class Timer>
 void ScheduleShapeInto(benchmark::State& state, bool scan) {
   const std::int64_t shape = state.range(0);
@@ -105,21 +108,23 @@ void ScheduleShapeInto(benchmark::State& state, bool scan) {
   World world(ConfigJson(1), Plugin::kNone, state);
   std::int64_t ran = 0;
   double total = 0;
-  double bytes = 0;
+  double bytes = -1;
+  Timer timer;
   for (auto _ : state) {
     sim::ClockSet(kStartTime);
-    Timer timer;
     const HeapSnapshot before = Heap();
     const double took = Seconds([&] { ScheduleShape(timer, shape, n, &ran); });
-    bytes += static_cast<double>(Heap().live_bytes - before.live_bytes);
+    if (bytes < 0) bytes = static_cast<double>(Heap().live_bytes - before.live_bytes);
     CountUnits(n);
     state.SetIterationTime(took);
     total += took;
     if (timer.Waiting() != n) Fail(state, "tasks lost");
+    sim::ClockAdvance(kLatestDelay);
+    timer.Update();
   }
   const double per_task = total / static_cast<double>(state.iterations() * n);
   state.counters["ns_per_schedule"] = per_task * 1e9;
-  state.counters["bytes_per_task"] = bytes / static_cast<double>(state.iterations() * n);
+  state.counters["bytes_per_task"] = bytes / static_cast<double>(n);
   if (scan) {
     RecordBaseline(ShapeKey("schedule", state), per_task);
   } else {

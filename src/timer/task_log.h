@@ -23,6 +23,8 @@ struct TimerTask {
 class TaskLog {
  public:
   static constexpr std::uint64_t kChunkTasks = 256;
+  // What RemoveFrom returns when it stopped at a task that has gone, or at end().
+  static constexpr std::uint64_t kNoTask = ~std::uint64_t{0};
 
   TaskLog() = default;
   // Destroys the waiting tasks, with their callables and bound arguments, without running them.
@@ -41,7 +43,8 @@ class TaskLog {
   void Append(std::function<void()>& callable, std::int64_t due) {
     if (end_ % kChunkTasks == 0) AddChunk();  // the last chunk is full, or there is none
     Chunk* chunk = chunks_.back();
-    TimerTask& task = chunk->tasks[end_ % kChunkTasks];
+    const std::size_t slot = end_ % kChunkTasks;
+    TimerTask& task = chunk->tasks[slot];
     task.callable.swap(callable);
     task.due = due;
     ++chunk->live;
@@ -52,6 +55,40 @@ class TaskLog {
   // The waiting task at `position`. REQUIRES: it is waiting.
   const TimerTask& At(std::uint64_t position) const {
     return ChunkAt(position)->tasks[position % kChunkTasks];
+  }
+
+  // Walks the consecutive waiting tasks from `position` in order, calling `take(task)` on each:
+  // when it returns true, the task goes (its callable and bound arguments destroyed) and the walk
+  // goes on; when it returns false, the walk stops and returns that task's position. A task that
+  // has gone, or end(), ends the walk: it returns kNoTask. `take` must not append or remove tasks.
+  template <class Take>
+  std::uint64_t RemoveFrom(std::uint64_t position, Take&& take) noexcept {
+    while (position < end_ && position >= begin()) {
+      const std::uint64_t number = position / kChunkTasks;
+      Chunk* chunk = ChunkAt(position);
+      if (!chunk) break;
+      const std::uint64_t stop = std::min(end_, (number + 1) * kChunkTasks);
+      bool gone = false;
+      bool kept = false;
+      for (TimerTask* task = &chunk->tasks[position % kChunkTasks]; position < stop;
+           ++position, ++task) {
+        if (!task->callable) {
+          gone = true;
+          break;
+        }
+        if (!take(*task)) {
+          kept = true;
+          break;
+        }
+        task->callable = nullptr;
+        --chunk->live;
+        --waiting_;
+      }
+      if (chunk->live == 0) Release(number);
+      if (kept) return position;
+      if (gone) break;
+    }
+    return kNoTask;
   }
 
   // Walks the waiting tasks from `position` up to `end` in order, skipping those that have gone,

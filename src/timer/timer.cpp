@@ -51,18 +51,16 @@ void Timer::Append(std::function<void()>& callable, std::int32_t delay) {
   const bool extends = !open_.empty() && due >= open_last_due_;
   // Whatever can fail comes first, so that a schedule that fails leaves everything as it was.
   if (!extends && !open_.empty() && closed_.size() == closed_.capacity()) {
-    closed_.reserve(2 * closed_.size() + 8);
+    closed_.reserve(closed_.size() + closed_.size() / 2 + 8);
   }
   const std::uint64_t position = log_.end();
   log_.Append(callable, due);
-  if (extends) {
-    open_.end = position + 1;
-  } else {
+  if (!extends) {
     if (!open_.empty()) {
       closed_.push_back(open_);
       std::push_heap(closed_.begin(), closed_.end(), Later);
     }
-    open_ = Run{position, position + 1, due};
+    open_ = Run{position, due};
   }
   open_last_due_ = due;
   earliest_due_ = std::min(earliest_due_, due);
@@ -78,23 +76,23 @@ void Timer::Update() {
     return;
   }
 
-  // The due closed runs, in the order of scheduling; the open run comes after all of them. The
-  // room is made before a run leaves the heap, so a tick that fails here leaves every task
-  // waiting, and the runs go back into the room they left.
-  due_.reserve(closed_.size());
-  while (!closed_.empty() && closed_.front().head <= now) {
-    std::pop_heap(closed_.begin(), closed_.end(), Later);
-    due_.push_back(closed_.back());
-    closed_.pop_back();
+  // The due closed runs leave the heap for the end of its vector, where they are put in the order
+  // of scheduling and run; the open run comes after all of them. What is left of them goes back
+  // into the heap, in place: a tick allocates nothing.
+  auto due = closed_.end();
+  while (due != closed_.begin() && closed_.front().head <= now) {
+    std::pop_heap(closed_.begin(), due, Later);
+    --due;
   }
-  std::sort(due_.begin(), due_.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
-  for (Run& run : due_) {
-    RunDuePrefix(run, now);
-    if (run.empty()) continue;
-    closed_.push_back(run);
-    std::push_heap(closed_.begin(), closed_.end(), Later);
+  std::sort(due, closed_.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
+  for (auto run = due; run != closed_.end(); ++run) RunDuePrefix(*run, now);
+  auto kept = due;
+  for (auto run = due; run != closed_.end(); ++run) {
+    if (run->empty()) continue;
+    *kept++ = *run;
+    std::push_heap(closed_.begin(), kept, Later);
   }
-  due_.clear();
+  closed_.erase(kept, closed_.end());
   if (!open_.empty() && open_.head <= now) RunDuePrefix(open_, now);
   earliest_due_ = std::numeric_limits<std::int64_t>::max();
   if (!open_.empty()) earliest_due_ = open_.head;
@@ -103,7 +101,7 @@ void Timer::Update() {
 }
 
 void Timer::RunDuePrefix(Run& run, std::int64_t now) {
-  run.begin = log_.RemoveWhile(run.begin, run.end, [now](tarnwick::TimerTask& task) {
+  run.begin = log_.RemoveFrom(run.begin, [now](tarnwick::TimerTask& task) {
     if (task.due > now) return false;
     tarnwick::Contain(kCheckDropped, task.callable);
     return true;

@@ -55,18 +55,22 @@ class Timer {
   std::size_t Waiting() const;
 
  private:
-  // A stretch of consecutive positions of the log, [begin, end), whose due times never fall from
-  // one task to the next: its due tasks are always a prefix, and a run's tasks all come before
-  // the next run's in the order of scheduling.
+  // A run: where a stretch of the log begins whose due times never fall from one task to the next
+  // (the log's order is the order of scheduling). Its due tasks are always a prefix, and come
+  // before those of every later stretch. A tick walks each due run from its first task, taking due
+  // tasks, and stops at the first that is not due: there the run begins now. A walk that takes a
+  // stretch's last task runs on into the next stretch and takes its due tasks, as that stretch's
+  // own walk would, in the same order; that run then finds its first task gone and ends. So due
+  // tasks run in the order of scheduling, and a run needs no end: 16 bytes, where due times
+  // interleave as many runs as half the tasks.
   struct Run {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    std::int64_t head = 0;  // the due time of the task at begin
-    bool empty() const { return begin == end; }
+    std::uint64_t begin = tarnwick::TaskLog::kNoTask;  // its first waiting task
+    std::int64_t head = 0;                             // that task's due time, the run's earliest
+    bool empty() const { return begin == tarnwick::TaskLog::kNoTask; }
   };
 
   void Append(std::function<void()>& callable, std::int32_t delay);
-  // Runs the due prefix of `run` and takes it off; `run.head` follows.
+  // Runs the due prefix of `run` and takes it off.
   void RunDuePrefix(Run& run, std::int64_t now);
   // Runs every waiting task, in the order of scheduling: the tick at which all are due.
   void RunEverything();
@@ -85,12 +89,11 @@ class Timer {
   // starts a new run. So there are few runs, and a tick takes the due prefix of each due run in
   // the order of the runs: the order of scheduling, with no merge.
   Run open_;  // the last run, which new tasks extend while their due times allow
-  std::int64_t open_last_due_ = 0;  // the due time of open_'s last task
+  std::int64_t open_last_due_ = 0;  // the due time of the last task appended
   std::vector<Run> closed_;  // the other runs with waiting tasks: a heap, earliest head first
   // No waiting task is due before earliest_due_ or after latest_due_.
   std::int64_t earliest_due_ = std::numeric_limits<std::int64_t>::max();
   std::int64_t latest_due_ = std::numeric_limits<std::int64_t>::min();
-  std::vector<Run> due_;  // the closed runs due in this tick; kept so that a tick allocates nothing
 };
 
 }  // namespace Helper
