@@ -33,6 +33,7 @@ add_library(tarnwick_host SHARED
   sim/game/game.cpp
   sim/game/game_functions.cpp
   sim/game/members.cpp
+  sim/game/object_name.cpp
   sim/game/object_table.cpp
   sim/game/spatial_grid.cpp
   sim/host/clock.cpp

@@ -1,5 +1,6 @@
 // The simulated game's object table and spatial index: weak references never follow a reused
 // slot to a new object, and range queries see an actor where it is now, and a removed one not.
+// Objects' names, kept in place or on the heap.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +8,27 @@
 #include <vector>
 
 #include "sim/game/facts.h"
+#include "sim/game/object_name.h"
 #include "src/host/game_members.h"
 #include "tests/support/sim_test.h"
 
 namespace tw_test {
 namespace {
+
+// A name keeps its text whether it fits in place (23 bytes) or goes to the heap, through every
+// change between the two.
+TEST(ObjectNameTest, KeepsTheTextInPlaceOrOnTheHeap) {
+  sim::ObjectName name;
+  EXPECT_EQ(name.view(), "");
+  const std::string fits(sim::ObjectName::kInline, 'a');
+  const std::string longer = fits + "b";
+  const std::string with_nul("x\0y", 3);
+  for (const std::string& text : {fits, longer, with_nul, longer + longer, std::string()}) {
+    name = text;
+    EXPECT_EQ(name.view(), text);
+    EXPECT_EQ(name.str(), text);
+  }
+}
 
 class WeakReferenceTest : public SimTest, public ::testing::WithParamInterface<bool> {
  protected:

@@ -46,16 +46,38 @@ Game::Game() {
 Game::~Game() { DeleteAll(); }
 
 template <class T>
-T* Game::Adopt(std::unique_ptr<T> object) {
-  T* raw = object.release();
-  owned_.insert(raw);
-  table_.Add(raw);
-  return raw;
+T* Game::Adopt(T* object) {
+  try {
+    table_.Add(object);
+  } catch (...) {
+    Delete(object);
+    throw;
+  }
+  return object;
+}
+
+void Game::Delete(UObject* object) noexcept {
+  switch (object->kind) {
+    case ObjectKind::kCreature:
+      creature_pool_.Free(static_cast<APrimalDinoCharacter*>(object));
+      return;
+    case ObjectKind::kSceneComponent:
+      component_pool_.Free(static_cast<USceneComponent*>(object));
+      return;
+    case ObjectKind::kDroppedItem:
+      dropped_item_pool_.Free(static_cast<ADroppedItem*>(object));
+      return;
+    case ObjectKind::kItem:
+      item_pool_.Free(static_cast<UPrimalItem*>(object));
+      return;
+    default:
+      delete object;
+  }
 }
 
 void Game::DeleteAll() {
-  for (UObject* object : owned_) delete object;
-  owned_.clear();
+  table_.ForEach([this](UObject* object) { Delete(object); });
+  for (UObject* object : pending_kill_) Delete(object);
   pending_kill_.clear();
   bodies_.clear();
   seconds_played_ = 0;
@@ -64,10 +86,13 @@ void Game::DeleteAll() {
   item_grid_.Clear();
   query_scratch_.clear();
   classes_.clear();
+  egg_base_class_ = nullptr;
+  dropped_item_generic_class_ = nullptr;
 }
 
 void Game::Reset() {
   DeleteAll();
+  action_sink_ = nullptr;
   actions_.clear();
   chat_.clear();
   rcon_replies_.clear();
@@ -75,13 +100,14 @@ void Game::Reset() {
   null_elements_ = 0;
   creatures_in_queries_ = false;
   record_weak_resolves_ = false;
+  begin_play_records_ = true;
   queries_ = 0;
   members_.ClearFaults();
   members_.ClearMisuse();
   allocator_.Reset();
   dropped_item_class_ = ClassFor(u"/Script/ShooterGame.DroppedItem");
   dino_base_class_ = ClassFor(u"/Script/ShooterGame.PrimalDinoCharacter");
-  world_ = Adopt(std::make_unique<UWorld>());
+  world_ = Adopt(new UWorld);
 }
 
 UClass* Game::ClassFor(const std::u16string& path) {
@@ -89,65 +115,86 @@ UClass* Game::ClassFor(const std::u16string& path) {
   if (it != classes_.end()) return it->second;
   auto cls = std::make_unique<UClass>();
   cls->path = path;
-  UClass* raw = Adopt(std::move(cls));
+  UClass* raw = Adopt(cls.release());
   classes_.emplace(path, raw);
   return raw;
 }
 
 APrimalDinoCharacter* Game::Spawn(const CreatureSpec& spec) {
-  auto dino = std::make_unique<APrimalDinoCharacter>();
-  dino->name = spec.name;
-  if (spec.class_path) {
-    dino->Class = ClassFor(*spec.class_path);
-    dino->Class->super = dino_base_class_;
+  // Classes first, in the order the game has always made them: a class new to the game takes its
+  // place in the object table before the creature.
+  UClass* cls = spec.game_class;
+  if (!cls && spec.class_path) cls = ClassFor(*spec.class_path);
+  if (cls) cls->super = dino_base_class_;
+  UClass* egg_class = nullptr;
+  if (spec.lays_eggs) {
+    if (!egg_base_class_) egg_base_class_ = ClassFor(u"/Game/PrimalEarth/Test/Egg_Base.Egg_Base_C");
+    egg_class = egg_base_class_;
   }
+  APrimalDinoCharacter* dino = creature_pool_.Make();
+  try {
+    dino->name = spec.name;
+  } catch (...) {
+    Delete(dino);
+    throw;
+  }
+  dino->Class = cls;
   dino->TargetingTeam = spec.team;
   if (spec.baby) dino->dino_flags |= 1u << kIsBabyBit;
   dino->dino_flags |= 1u << 0 | 1u << 9;  // neighbouring bits of other flags
-  if (spec.lays_eggs) dino->BaseEggClass = ClassFor(u"/Game/PrimalEarth/Test/Egg_Base.Egg_Base_C");
-  APrimalDinoCharacter* raw = Adopt(std::move(dino));
-  auto root = std::make_unique<USceneComponent>();
+  dino->BaseEggClass = egg_class;
+  Adopt(dino);
+  USceneComponent* root = Adopt(component_pool_.Make());
   root->RelativeLocation = spec.location;
-  raw->RootComponent = Adopt(std::move(root));
-  creature_grid_.Insert(raw, spec.location);
-  raw->in_world = true;
+  dino->RootComponent = root;
+  creature_grid_.Insert(dino, spec.location);
+  dino->in_world = true;
   ++creatures_;
-  return raw;
+  return dino;
 }
 
 ADroppedItem* Game::Drop(const DroppedItemSpec& spec) {
-  auto dropped = std::make_unique<ADroppedItem>();
-  dropped->name = spec.name;
-  dropped->Class =
-      ClassFor(u"/Game/PrimalEarth/CoreBlueprints/DroppedItemGeneric.DroppedItemGeneric_C");
+  if (!dropped_item_generic_class_) {
+    dropped_item_generic_class_ =
+        ClassFor(u"/Game/PrimalEarth/CoreBlueprints/DroppedItemGeneric.DroppedItemGeneric_C");
+  }
+  ADroppedItem* dropped = dropped_item_pool_.Make();
+  try {
+    dropped->name = spec.name;
+  } catch (...) {
+    Delete(dropped);
+    throw;
+  }
+  dropped->Class = dropped_item_generic_class_;
   dropped->Class->super = dropped_item_class_;
-  ADroppedItem* raw = Adopt(std::move(dropped));
+  Adopt(dropped);
   if (spec.has_item) {
-    auto item = std::make_unique<UPrimalItem>();
+    UClass* hatches = spec.hatches ? ClassFor(*spec.hatches) : nullptr;
+    UPrimalItem* item = Adopt(item_pool_.Make());
     item->item_flags = 1u << 1 | 1u << 7;  // neighbouring bits of other flags
     if (spec.egg) item->item_flags |= 1u << kIsEggBit;
-    if (spec.hatches) item->EggDinoClassToSpawn = ClassFor(*spec.hatches);
-    raw->MyItem = Adopt(std::move(item));
+    item->EggDinoClassToSpawn = hatches;
+    dropped->MyItem = item;
   }
-  auto root = std::make_unique<USceneComponent>();
+  USceneComponent* root = Adopt(component_pool_.Make());
   root->RelativeLocation = spec.location;
-  raw->RootComponent = Adopt(std::move(root));
-  item_grid_.Insert(raw, spec.location);
-  raw->in_world = true;
-  return raw;
+  dropped->RootComponent = root;
+  item_grid_.Insert(dropped, spec.location);
+  dropped->in_world = true;
+  return dropped;
 }
 
 AShooterPlayerController* Game::AddPlayer(const std::string& name, bool admin) {
   auto player = std::make_unique<AShooterPlayerController>();
   player->name = name;
   player->admin = admin;
-  return Adopt(std::move(player));
+  return Adopt(player.release());
 }
 
 RCONClientConnection* Game::OpenRconConnection(const std::string& name) {
   auto connection = std::make_unique<RCONClientConnection>();
   connection->name = name;
-  return Adopt(std::move(connection));
+  return Adopt(connection.release());
 }
 
 void Game::CloseRconConnection(RCONClientConnection* connection) {
@@ -222,10 +269,7 @@ void Game::Retire(UObject* object) {
 }
 
 void Game::CollectGarbage() {
-  for (UObject* object : pending_kill_) {
-    owned_.erase(object);
-    delete object;
-  }
+  for (UObject* object : pending_kill_) Delete(object);
   pending_kill_.clear();
 }
 
@@ -287,7 +331,10 @@ std::vector<GameAction> Game::TakeActions() { return std::exchange(actions_, {})
 std::vector<ChatLine> Game::TakeChat() { return std::exchange(chat_, {}); }
 std::vector<RconReply> Game::TakeRconReplies() { return std::exchange(rcon_replies_, {}); }
 
-void Game::Record(GameAction action) { actions_.push_back(std::move(action)); }
+void Game::Record(GameAction action) {
+  if (action_sink_ && action_sink_(action)) return;
+  actions_.push_back(std::move(action));
+}
 
 UObject* Game::CheckLive(const void* object, const char* function) {
   auto* obj = static_cast<UObject*>(const_cast<void*>(object));

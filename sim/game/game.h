@@ -6,16 +6,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "sim/game/allocator.h"
 #include "sim/game/facts.h"
 #include "sim/game/members.h"
+#include "sim/game/object_pool.h"
 #include "sim/game/object_table.h"
 #include "sim/game/objects.h"
 #include "sim/game/spatial_grid.h"
@@ -27,6 +28,9 @@ namespace sim {
 struct CreatureSpec {
   std::string name;
   std::optional<std::u16string> class_path;  // none: the creature has no class
+  // The class already found by its path (ClassFor), which is then not looked up again: a populate
+  // event finds each of its classes once, not once a creature. Null: class_path says.
+  UClass* game_class = nullptr;
   std::int32_t team = kWildTeam;
   bool baby = false;
   bool lays_eggs = false;
@@ -137,6 +141,13 @@ class ARK_API Game {
 
   HookSlot* Slot(std::string_view function_name);
 
+  // Where the game's records of what it did go. A sink sees each as the game makes it; those it
+  // takes (returns true for) are not kept. Without a sink, or for the rest, the game keeps them
+  // for actions() and TakeActions. Reset removes the sink. A run hands its culls to the report as
+  // they happen instead of holding a record a culled creature until the tick ends.
+  using ActionSink = std::function<bool(const GameAction&)>;
+  void set_action_sink(ActionSink sink) { action_sink_ = std::move(sink); }
+
   // Records of what the game did; Take* hands them over and clears them.
   const std::vector<GameAction>& actions() const { return actions_; }
   std::vector<GameAction> TakeActions();
@@ -149,8 +160,14 @@ class ARK_API Game {
   std::size_t creature_count() const { return creatures_; }      // in the world, alive or dead
   std::size_t bodies_waiting() const { return bodies_.size(); }  // dead, not decayed yet
   // Every game object, live or waiting for CollectGarbage (classes and the world included).
-  std::size_t object_count() const { return owned_.size(); }
+  std::size_t object_count() const { return table_.size() + pending_kill_.size(); }
   std::size_t actor_count() const { return creature_grid_.size() + item_grid_.size(); }
+
+  // Whether BeginPlay, the game's own, is recorded as an action (kBeginPlayRan): on after Reset.
+  // Tests see from it that the detour called the game's BeginPlay; a populate event of millions of
+  // creatures, which nobody reads it for, turns it off while it runs.
+  bool begin_play_records() const { return begin_play_records_; }
+  void set_begin_play_records(bool on) { begin_play_records_ = on; }
 
   // Internal: used by the game functions.
   void Record(GameAction action);
@@ -161,8 +178,12 @@ class ARK_API Game {
  private:
   Game();
   ~Game();
+  // Puts a new object into the object table, which owns it from then on (with the objects
+  // waiting for CollectGarbage); deletes it when that fails.
   template <class T>
-  T* Adopt(std::unique_ptr<T> object);
+  T* Adopt(T* object);
+  // Destroys an object and gives its memory back where it came from: its pool, or the heap.
+  void Delete(UObject* object) noexcept;
   void RegisterMembers();
   void DeleteAll();
   // Takes a live object out of the world: weak references to it resolve to null, any use of it
@@ -177,7 +198,12 @@ class ARK_API Game {
   SpatialGrid creature_grid_;
   SpatialGrid item_grid_;
   std::vector<AActor*> query_scratch_;  // reused by every range query
-  std::unordered_set<UObject*> owned_;  // every object, live or pending kill
+  // Every object is in table_ while it lives and in pending_kill_ from its destruction until
+  // CollectGarbage; the many kinds come from pools, the few from the heap.
+  ObjectPool<APrimalDinoCharacter> creature_pool_;
+  ObjectPool<USceneComponent> component_pool_;
+  ObjectPool<ADroppedItem> dropped_item_pool_;
+  ObjectPool<UPrimalItem> item_pool_;
   std::vector<UObject*> pending_kill_;  // destroyed, memory not yet collected
   // The bodies of the dead in the order they died, each with the second of its death.
   struct Body {
@@ -189,8 +215,12 @@ class ARK_API Game {
   std::map<std::u16string, UClass*> classes_;
   UClass* dropped_item_class_ = nullptr;
   UClass* dino_base_class_ = nullptr;
+  // Found at the first use after Reset, as ClassFor would make them then.
+  UClass* egg_base_class_ = nullptr;
+  UClass* dropped_item_generic_class_ = nullptr;
   UWorld* world_ = nullptr;
   std::map<std::string, HookSlot, std::less<>> hook_slots_;
+  ActionSink action_sink_;
   std::vector<GameAction> actions_;
   std::vector<ChatLine> chat_;
   std::vector<RconReply> rcon_replies_;
@@ -198,6 +228,7 @@ class ARK_API Game {
   int null_elements_ = 0;
   bool creatures_in_queries_ = false;
   bool record_weak_resolves_ = false;
+  bool begin_play_records_ = true;
   std::uint64_t queries_ = 0;
 };
 

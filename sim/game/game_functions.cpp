@@ -15,7 +15,9 @@ namespace G = tarnwick::game;
 Game& TheGame() { return Game::Get(); }
 void Fault(const auto& member) { TheGame().members().FaultPoint(member.name); }
 
-std::string NameOf(const APrimalDinoCharacter* dino) { return dino ? dino->name : std::string(); }
+std::string NameOf(const APrimalDinoCharacter* dino) {
+  return dino ? dino->name.str() : std::string();
+}
 
 void* Malloc(std::size_t size, std::uint32_t alignment) {
   Fault(G::kMalloc);
@@ -30,7 +32,8 @@ void Free(void* block) { TheGame().allocator().Free(block); }
 void BeginPlayOriginal(APrimalDinoCharacter* dino) {
   Fault(G::kBeginPlay);
   if (dino) TheGame().CheckLive(dino, "APrimalDinoCharacter.BeginPlay");
-  TheGame().Record({GameAction::kBeginPlayRan, NameOf(dino), {}});
+  if (TheGame().begin_play_records())
+    TheGame().Record({GameAction::kBeginPlayRan, NameOf(dino), {}});
 }
 
 void DoMateOriginal(APrimalDinoCharacter* dino, APrimalDinoCharacter* mate) {
@@ -54,7 +57,7 @@ APrimalDinoCharacter* WeakGet(const FWeakObjectPtr* weak, bool /*even_if_pending
   if (!object || object->kind != ObjectKind::kCreature) return nullptr;
   auto* dino = static_cast<APrimalDinoCharacter*>(object);
   if (TheGame().record_weak_resolves())
-    TheGame().Record({GameAction::kWeakResolved, dino->name, {}});
+    TheGame().Record({GameAction::kWeakResolved, dino->name.str(), {}});
   return dino;
 }
 
@@ -69,13 +72,13 @@ void Suicide(APrimalDinoCharacter* dino) {
   TheGame().CheckLive(dino, "APrimalCharacter.Suicide");
   if (dino->dead) return;
   TheGame().Kill(dino);
-  TheGame().Record({GameAction::kSuicide, dino->name, {}});
+  TheGame().Record({GameAction::kSuicide, dino->name.str(), {}});
 }
 
 bool Destroy(APrimalDinoCharacter* dino, bool /*net_force*/, bool /*should_modify_level*/) {
   Fault(G::kDestroy);
   TheGame().CheckLive(dino, "AActor.Destroy");
-  const std::string name = dino->name;
+  const std::string name = dino->name.str();
   TheGame().DestroyActor(dino);
   TheGame().Record({GameAction::kDestroy, name, {}});
   return true;

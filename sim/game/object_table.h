@@ -17,6 +17,13 @@ class ObjectTable {
   // The object in `index` if its serial still matches, else null.
   UObject* Resolve(std::int32_t index, std::int32_t serial) const;
   std::size_t size() const { return live_; }
+  // Calls f(object) for every object in the table.
+  template <class F>
+  void ForEach(F f) const {
+    for (const Slot& slot : slots_) {
+      if (slot.object) f(slot.object);
+    }
+  }
   void Clear();
 
  private:

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "sim/game/object_name.h"
 #include "src/host/game_types.h"
 
 namespace sim {
@@ -66,6 +67,7 @@ struct USceneComponent : UObject {
 struct AActor : UObject {
   using UObject::UObject;
   std::int32_t TargetingTeam = 0;
+  std::uint32_t grid_slot = 0;  // its place among the actors of its cell of the spatial index
   USceneComponent* RootComponent = nullptr;
   FVector location;  // where the spatial index has it; the root component may be gone
   bool in_world = false;
@@ -74,10 +76,11 @@ struct AActor : UObject {
 struct APrimalDinoCharacter : AActor {
   static constexpr sim::ObjectKind kKind = sim::ObjectKind::kCreature;
   APrimalDinoCharacter() : AActor(kKind) {}
-  std::string name;
-  std::uint32_t dino_flags = 0;  // holds bIsBaby
-  UClass* BaseEggClass = nullptr;
+  // In this order a creature takes 104 bytes (GCC), not 120: a map holds millions.
   bool dead = false;
+  std::uint32_t dino_flags = 0;  // holds bIsBaby
+  sim::ObjectName name;
+  UClass* BaseEggClass = nullptr;
 };
 
 struct UPrimalItem : UObject {
@@ -90,7 +93,7 @@ struct UPrimalItem : UObject {
 struct ADroppedItem : AActor {
   static constexpr sim::ObjectKind kKind = sim::ObjectKind::kDroppedItem;
   ADroppedItem() : AActor(kKind) {}
-  std::string name;
+  sim::ObjectName name;
   UPrimalItem* MyItem = nullptr;
 };
 

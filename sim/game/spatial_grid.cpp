@@ -21,8 +21,10 @@ SpatialGrid::CellKey SpatialGrid::KeyOf(FVector location) const {
 }
 
 void SpatialGrid::Insert(AActor* actor, FVector location) {
+  std::vector<AActor*>& members = cells_[KeyOf(location)];
+  members.push_back(actor);
   actor->location = location;
-  cells_[KeyOf(location)].push_back(actor);
+  actor->grid_slot = static_cast<std::uint32_t>(members.size() - 1);
   ++count_;
 }
 
@@ -30,9 +32,11 @@ void SpatialGrid::Remove(AActor* actor) {
   const auto cell = cells_.find(KeyOf(actor->location));
   if (cell == cells_.end()) return;
   auto& members = cell->second;
-  const auto it = std::find(members.begin(), members.end(), actor);
-  if (it == members.end()) return;
-  *it = members.back();
+  // The actor's place is kept with it, so a crowded cell is not searched.
+  if (actor->grid_slot >= members.size() || members[actor->grid_slot] != actor) return;
+  AActor* last = members.back();
+  members[actor->grid_slot] = last;
+  last->grid_slot = actor->grid_slot;
   members.pop_back();
   --count_;
   if (members.empty()) cells_.erase(cell);

@@ -18,13 +18,15 @@ constexpr std::int32_t kFirstTribe = 50000;
 
 }  // namespace
 
-::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
-                                     std::size_t* class_index) {
+namespace {
+
+// GenerateCreature's draws, in their order, with the class left to the caller: `*class_index` is
+// its position in params.classes.
+::sim::CreatureSpec DrawCreature(Random& random, const PopulateAction& params, std::string name,
+                                 std::size_t* class_index) {
   ::sim::CreatureSpec spec;
   spec.name = std::move(name);
-  const std::size_t which = random.Below(params.classes.size());
-  if (class_index) *class_index = which;
-  spec.class_path = Utf8ToUtf16(params.classes[which]);
+  *class_index = random.Below(params.classes.size());
   spec.baby = random.Chance(params.baby_fraction);
   spec.team = random.Chance(params.wild_fraction)
                   ? kWildTeam
@@ -32,6 +34,32 @@ constexpr std::int32_t kFirstTribe = 50000;
   spec.lays_eggs = random.Chance(params.egg_layer_fraction);
   spec.location = FVector{random.Between(params.area[0], params.area[2]),
                           random.Between(params.area[1], params.area[3]), 0.0f};
+  return spec;
+}
+
+// While a populate event runs, the game keeps no record of each BeginPlay it ran: nobody reads it,
+// and it would hold a record a creature until the event ends.
+class NoBeginPlayRecords {
+ public:
+  NoBeginPlayRecords() : was_on_(::sim::Game::Get().begin_play_records()) {
+    ::sim::Game::Get().set_begin_play_records(false);
+  }
+  ~NoBeginPlayRecords() { ::sim::Game::Get().set_begin_play_records(was_on_); }
+  NoBeginPlayRecords(const NoBeginPlayRecords&) = delete;
+  NoBeginPlayRecords& operator=(const NoBeginPlayRecords&) = delete;
+
+ private:
+  bool was_on_;
+};
+
+}  // namespace
+
+::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
+                                     std::size_t* class_index) {
+  std::size_t which = 0;
+  ::sim::CreatureSpec spec = DrawCreature(random, params, std::move(name), &which);
+  spec.class_path = Utf8ToUtf16(params.classes[which]);
+  if (class_index) *class_index = which;
   return spec;
 }
 
@@ -82,11 +110,19 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
   report.creatures.reserve(report.creatures.size() + static_cast<std::size_t>(count));
   std::vector<std::uint32_t> class_ids;
   for (const std::string& class_path : classes) class_ids.push_back(report.ClassId(class_path));
+  // Each class is found in the game once, at its first creature, when the game would have made it.
+  std::vector<UClass*> game_classes(classes.size(), nullptr);
+  const NoBeginPlayRecords no_records;
   for (std::int64_t i = 0; i < count; ++i) {
     std::size_t which = 0;
-    ::sim::CreatureSpec spec = GenerateCreature(random, *this, prefix + std::to_string(i), &which);
+    ::sim::CreatureSpec spec = DrawCreature(random, *this, prefix + std::to_string(i), &which);
+    if (!game_classes[which]) {
+      game_classes[which] = ::sim::Game::Get().ClassFor(Utf8ToUtf16(classes[which]));
+    }
+    spec.game_class = game_classes[which];
+    // The record keeps no name: it is found by the creature's name in the game, which says where
+    // it is (the runner), and the report lists generated creatures by their counts only.
     CreatureRecord record;
-    record.name = spec.name;
     record.class_id = class_ids[which];
     record.team = spec.team;
     record.baby = spec.baby;

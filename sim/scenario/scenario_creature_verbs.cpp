@@ -20,7 +20,7 @@ void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_v
                     const char* note, Take take) {
   APrimalDinoCharacter* dino = stage.LiveCreature(name, verb);
   if (!dino) return;
-  CreatureRecord* record = stage.report().Find(name);
+  CreatureRecord* record = stage.FindCreature(name);
   take(dino);
   // A creature that already died keeps how and when it died.
   if (record->fate == Fate::kAlive) stage.Gone(*record, fate);
@@ -159,7 +159,7 @@ void SetAction::Run(ScenarioStage& stage, const Event&) const {
   APrimalDinoCharacter* dino = stage.LiveCreature(name, kVerb);
   if (!dino) return;
   Report& report = stage.report();
-  CreatureRecord* record = report.Find(name);
+  CreatureRecord* record = stage.FindCreature(name);
   const CreatureKind was = KindOf(record->team, record->baby);
   std::string what;
   if (team) {

@@ -1,9 +1,12 @@
 #include "sim/scenario/scenario_runner.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -44,6 +47,27 @@ std::string OneLine(std::string text, std::size_t limit = std::string::npos) {
   return text.substr(0, cut) + "...";
 }
 
+// The event and the position in it of a generated creature's name, "populate<event>-<i>", as
+// PopulateAction names them (decimal, no leading zeros); nothing for any other name.
+std::optional<std::pair<std::size_t, std::size_t>> PopulatedName(std::string_view name) {
+  constexpr std::string_view kPrefix = "populate";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  name.remove_prefix(kPrefix.size());
+  const auto number = [&name](std::size_t* value) {
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), *value);
+    const auto digits = static_cast<std::size_t>(end - name.data());
+    if (error != std::errc() || digits == 0 || (digits > 1 && name.front() == '0')) return false;
+    name.remove_prefix(digits);
+    return true;
+  };
+  std::size_t event = 0;
+  std::size_t position = 0;
+  if (!number(&event) || name.empty() || name.front() != '-') return std::nullopt;
+  name.remove_prefix(1);
+  if (!number(&position) || !name.empty()) return std::nullopt;
+  return std::make_pair(event, position);
+}
+
 std::optional<std::string> FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -76,6 +100,7 @@ class Runner : public ScenarioStage {
     // it tells the report what the creature was at its check.
     Game::Get().set_record_weak_resolves(true);
     AddClasses();
+    const SightSink sight_sink(*this);
     WriteConfig();
     LoadPlugin();
     PlaySeconds();
@@ -184,22 +209,57 @@ class Runner : public ScenarioStage {
     report_.Note(now_, "plugin unloaded");
   }
 
+  // What the game does to creatures comes to the run as it happens (a tick can check and cull
+  // millions): each check that finds its creature, and each cull, as the record of the creature,
+  // kept in order and taken into the report by Absorb as the game's own records were. No creature
+  // record is added while a tick runs, so it is the record a later look-up would find. The game
+  // keeps its other records until Absorb.
+  struct Sight {
+    std::size_t record;  // kUnknown: a creature of no record, its name in unknown_culls_
+    GameAction::Kind kind;
+  };
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  bool TakeSight(const GameAction& action) {
+    const bool cull = action.kind == GameAction::kSuicide || action.kind == GameAction::kDestroy;
+    if (!cull && action.kind != GameAction::kWeakResolved) return false;
+    const CreatureRecord* record = FindCreature(action.subject);
+    if (!record && !cull) return true;  // a check found a creature the report does not know
+    if (!record) unknown_culls_.push_back(action.subject);
+    sights_.push_back(
+        {record ? static_cast<std::size_t>(record - report_.creatures.data()) : kUnknown,
+         action.kind});
+    return true;
+  }
+  // The game hands its checks and culls to TakeSight while the run lasts.
+  class SightSink {
+   public:
+    explicit SightSink(Runner& runner) {
+      Game::Get().set_action_sink(
+          [&runner](const GameAction& action) { return runner.TakeSight(action); });
+    }
+    ~SightSink() { Game::Get().set_action_sink(nullptr); }
+    SightSink(const SightSink&) = delete;
+    SightSink& operator=(const SightSink&) = delete;
+  };
+
   // Takes what the game and the host recorded since the last call into the report.
   void Absorb() override {
     std::size_t populated_destroyed = 0;
     std::size_t populated_killed = 0;
-    for (const GameAction& action : Game::Get().TakeActions()) {
-      if (action.kind == GameAction::kWeakResolved) {
-        SawChecked(action.subject);
+    Game::Get().TakeActions();  // none of them a check or a cull: TakeSight took those
+    std::size_t unknown = 0;
+    for (const Sight& sight : sights_) {
+      if (sight.kind == GameAction::kWeakResolved) {
+        SawChecked(report_.creatures[sight.record]);
         continue;
       }
-      if (action.kind != GameAction::kSuicide && action.kind != GameAction::kDestroy) continue;
-      const bool destroyed = action.kind == GameAction::kDestroy;
-      CreatureRecord* record = report_.Find(action.subject);
-      if (!record) {
-        report_.Note(now_, "the plugin culled an unknown creature \"" + action.subject + "\"");
+      const bool destroyed = sight.kind == GameAction::kDestroy;
+      if (sight.record == kUnknown) {
+        report_.Note(now_,
+                     "the plugin culled an unknown creature \"" + unknown_culls_[unknown++] + "\"");
         continue;
       }
+      CreatureRecord* record = &report_.creatures[sight.record];
       if (record->fate == Fate::kAlive) {
         record->fate = destroyed ? Fate::kCulledDestroyed : Fate::kCulledKilled;
         record->fate_at = now_;
@@ -213,6 +273,8 @@ class Runner : public ScenarioStage {
                                           : "killed (the body stays)"));
       }
     }
+    sights_.clear();
+    unknown_culls_.clear();
     if (populated_destroyed + populated_killed > 0) {
       report_.Note(now_, Counted(static_cast<std::int64_t>(populated_destroyed + populated_killed),
                                  "generated creature") +
@@ -242,11 +304,9 @@ class Runner : public ScenarioStage {
 
   // A cull check found the creature: what it is now, between the host's timer callbacks and the
   // next event, is what the check saw.
-  void SawChecked(const std::string& name) {
-    CreatureRecord* record = report_.Find(name);
-    if (!record) return;
-    record->checked = {now_, record->team, static_cast<std::uint32_t>(report_.configs.size()),
-                       record->baby, record->fate != Fate::kAlive};
+  void SawChecked(CreatureRecord& record) {
+    record.checked = {now_, record.team, static_cast<std::uint32_t>(report_.configs.size()),
+                      record.baby, record.fate != Fate::kAlive};
   }
 
   bool plugin_loaded() const override { return session_.loaded(); }
@@ -295,8 +355,24 @@ class Runner : public ScenarioStage {
     report_.configs.push_back(std::move(record));
   }
 
+  CreatureRecord* FindCreature(const std::string& name) override {
+    CreatureRecord* named = report_.Find(name);
+    const auto populated = PopulatedName(name);
+    if (!populated) return named;
+    const auto range = std::lower_bound(
+        populated_.begin(), populated_.end(), populated->first,
+        [](const PopulatedRange& r, std::size_t event) { return r.event < event; });
+    if (range == populated_.end() || range->event != populated->first ||
+        populated->second >= range->count) {
+      return named;
+    }
+    const std::size_t index = range->first + populated->second;
+    if (named && named < &report_.creatures[index]) return named;
+    return &report_.creatures[index];
+  }
+
   APrimalDinoCharacter* Creature(const std::string& name) {
-    CreatureRecord* record = report_.Find(name);
+    CreatureRecord* record = FindCreature(name);
     if (!record) return nullptr;
     UObject* object = Game::Get().Resolve(record->weak);
     return object ? static_cast<APrimalDinoCharacter*>(object) : nullptr;
@@ -314,9 +390,29 @@ class Runner : public ScenarioStage {
     APrimalDinoCharacter* dino = Game::Get().Spawn(spec);
     record.weak = Game::Get().WeakOf(dino);
     report_.series.Added(KindOf(record.team, record.baby));
-    report_.creature_index.emplace(record.name, report_.creatures.size());
+    if (!record.populated || !AddPopulated(spec.name, report_.creatures.size())) {
+      report_.creature_index.emplace(spec.name, report_.creatures.size());
+    }
     report_.creatures.push_back(std::move(record));
     Game::Get().BeginPlay(dino);
+  }
+
+  // A generated creature's record takes no entry in the report's index of names: its name says
+  // where it is. False, and nothing noted, for a name or a place that does not follow on.
+  bool AddPopulated(const std::string& name, std::size_t index) {
+    const auto populated = PopulatedName(name);
+    if (!populated) return false;
+    const auto [event, position] = *populated;
+    if (position == 0 && (populated_.empty() || populated_.back().event < event)) {
+      populated_.push_back({event, index, 0});
+    }
+    if (populated_.empty()) return false;
+    PopulatedRange& range = populated_.back();
+    if (range.event != event || range.count != position || range.first + position != index) {
+      return false;
+    }
+    ++range.count;
+    return true;
   }
 
   void Apply(const Event& event) {
@@ -361,6 +457,16 @@ class Runner : public ScenarioStage {
   // The text recorded last (none: no file) and its check.
   std::shared_ptr<const std::string> last_text_;
   ConfigCheck last_check_;
+  // The records of each populate event's creatures, in the order of the events: a million
+  // generated names would cost the index of names a hundred megabytes.
+  struct PopulatedRange {
+    std::size_t event;  // its index in the scenario
+    std::size_t first;  // the record of "populate<event>-0"
+    std::size_t count;
+  };
+  std::vector<PopulatedRange> populated_;
+  std::vector<Sight> sights_;               // since the last Absorb, in order
+  std::vector<std::string> unknown_culls_;  // the names of those of kUnknown, in order
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ class ScenarioStage {
   virtual bool UnloadPlugin() = 0;
   virtual bool plugin_loaded() const = 0;
 
+  // The record of the creature of that name, named or generated; null when there is none. When
+  // two creatures share a name, the one added first.
+  virtual CreatureRecord* FindCreature(const std::string& name) = 0;
   // The living creature of that name, or null after noting in the timeline that `verb` skipped
   // it because it is gone.
   virtual APrimalDinoCharacter* LiveCreature(const std::string& name, std::string_view verb) = 0;
