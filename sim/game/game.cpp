@@ -82,7 +82,6 @@ void Game::DeleteAll() {
   bodies_.clear();
   seconds_played_ = 0;
   table_.Clear();
-  creature_grid_.Clear();
   item_grid_.Clear();
   query_scratch_.clear();
   classes_.clear();
@@ -147,7 +146,7 @@ APrimalDinoCharacter* Game::Spawn(const CreatureSpec& spec) {
   USceneComponent* root = Adopt(component_pool_.Make());
   root->RelativeLocation = spec.location;
   dino->RootComponent = root;
-  creature_grid_.Insert(dino, spec.location);
+  dino->location = spec.location;
   dino->in_world = true;
   ++creatures_;
   return dino;
@@ -227,7 +226,7 @@ void Game::DecayBodies() {
 
 void Game::DestroyActor(AActor* actor) {
   if (!IsLive(actor)) return;
-  if (actor->in_world) GridOf(actor).Remove(actor);
+  if (actor->in_world && actor->kind == ObjectKind::kDroppedItem) item_grid_.Remove(actor);
   actor->in_world = false;
   if (actor->kind == ObjectKind::kCreature) --creatures_;
   if (actor->RootComponent) Retire(actor->RootComponent);
@@ -240,8 +239,8 @@ void Game::DestroyActor(AActor* actor) {
 
 void Game::SetLocation(AActor* actor, FVector location) {
   if (actor->RootComponent) actor->RootComponent->RelativeLocation = location;
-  if (actor->in_world) {
-    GridOf(actor).Move(actor, location);
+  if (actor->in_world && actor->kind == ObjectKind::kDroppedItem) {
+    item_grid_.Move(actor, location);
   } else {
     actor->location = location;
   }
@@ -299,9 +298,17 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
   std::vector<AActor*>& found = query_scratch_;
   item_grid_.Query(center, radius, found);
   if (creatures_in_queries_) {
-    std::vector<AActor*> creatures;
-    creature_grid_.Query(center, radius, creatures);
-    found.insert(found.end(), creatures.begin(), creatures.end());
+    // Creatures have no spatial index (only this switch asks for them): all in the world are
+    // looked at.
+    if (radius >= 0.0f) {
+      const double radius_sq = static_cast<double>(radius) * radius;
+      table_.ForEach([&](UObject* object) {
+        auto* creature = As<APrimalDinoCharacter>(object);
+        if (creature && creature->in_world && SpatialGrid::Within(creature, center, radius_sq)) {
+          found.push_back(creature);
+        }
+      });
+    }
     std::sort(found.begin(), found.end(),
               [](const AActor* a, const AActor* b) { return a->index < b->index; });
   }
@@ -316,10 +323,6 @@ TArray<AActor*> Game::ActorsInRange(FVector center, float radius, std::int32_t g
 
 void Game::DroppedItemsWithin(FVector center, float radius, std::vector<AActor*>& found) const {
   item_grid_.Query(center, radius, found);
-}
-
-SpatialGrid& Game::GridOf(const AActor* actor) {
-  return actor->kind == ObjectKind::kDroppedItem ? item_grid_ : creature_grid_;
 }
 
 HookSlot* Game::Slot(std::string_view function_name) {

@@ -161,7 +161,7 @@ class ARK_API Game {
   std::size_t bodies_waiting() const { return bodies_.size(); }  // dead, not decayed yet
   // Every game object, live or waiting for CollectGarbage (classes and the world included).
   std::size_t object_count() const { return table_.size() + pending_kill_.size(); }
-  std::size_t actor_count() const { return creature_grid_.size() + item_grid_.size(); }
+  std::size_t actor_count() const { return creatures_ + item_grid_.size(); }
 
   // Whether BeginPlay, the game's own, is recorded as an action (kBeginPlayRan): on after Reset.
   // Tests see from it that the detour called the game's BeginPlay; a populate event of millions of
@@ -193,9 +193,10 @@ class ARK_API Game {
   GameAllocator allocator_;
   Members members_;
   ObjectTable table_;
-  SpatialGrid& GridOf(const AActor* actor);
 
-  SpatialGrid creature_grid_;
+  // Dropped items, for the range queries of the mating gate. Creatures have none: nothing asks for
+  // them but a test switch (set_creatures_in_queries), and a map of millions kept one up to date
+  // for nothing (a fifth of a big run's time).
   SpatialGrid item_grid_;
   std::vector<AActor*> query_scratch_;  // reused by every range query
   // Every object is in table_ while it lives and in pending_kill_ from its destruction until

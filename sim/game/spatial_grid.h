@@ -25,10 +25,13 @@ class SpatialGrid {
   std::size_t size() const { return count_; }
   void Clear();
 
+  // True when the actor's location lies within the radius (squared) of `center`: the rule of
+  // every range query.
+  static bool Within(const AActor* actor, FVector center, double radius_sq);
+
  private:
   using CellKey = std::uint64_t;
   CellKey KeyOf(FVector location) const;
-  static bool Within(const AActor* actor, FVector center, double radius_sq);
 
   float cell_size_;
   std::unordered_map<CellKey, std::vector<AActor*>> cells_;
