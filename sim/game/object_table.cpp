@@ -3,40 +3,46 @@
 namespace sim {
 
 void ObjectTable::Add(UObject* object) {
-  std::int32_t index;
+  std::size_t index;
   if (!free_.empty()) {
-    index = free_.back();
+    index = static_cast<std::size_t>(free_.back());
     free_.pop_back();
   } else {
-    index = static_cast<std::int32_t>(slots_.size());
-    slots_.push_back({});
+    index = objects_.size();
+    objects_.push_back(nullptr);
+    try {
+      serials_.push_back(0);
+    } catch (...) {
+      objects_.pop_back();
+      throw;
+    }
   }
-  Slot& slot = slots_[static_cast<std::size_t>(index)];
-  slot.object = object;
-  ++slot.serial;
-  object->index = index;
-  object->serial = slot.serial;
+  objects_[index] = object;
+  const std::int32_t serial = ++serials_[index];
+  object->index = static_cast<std::int32_t>(index);
+  object->serial = serial;
   ++live_;
 }
 
 void ObjectTable::Remove(UObject* object) {
-  if (object->index < 0 || static_cast<std::size_t>(object->index) >= slots_.size()) return;
-  Slot& slot = slots_[static_cast<std::size_t>(object->index)];
-  if (slot.object != object) return;
-  slot.object = nullptr;
-  ++slot.serial;
+  if (object->index < 0 || static_cast<std::size_t>(object->index) >= objects_.size()) return;
+  const auto index = static_cast<std::size_t>(object->index);
+  if (objects_[index] != object) return;
+  objects_[index] = nullptr;
+  ++serials_[index];
   free_.push_back(object->index);
   --live_;
 }
 
 UObject* ObjectTable::Resolve(std::int32_t index, std::int32_t serial) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[static_cast<std::size_t>(index)];
-  return slot.serial == serial ? slot.object : nullptr;
+  if (index < 0 || static_cast<std::size_t>(index) >= objects_.size()) return nullptr;
+  const auto slot = static_cast<std::size_t>(index);
+  return serials_[slot] == serial ? objects_[slot] : nullptr;
 }
 
 void ObjectTable::Clear() {
-  slots_.clear();
+  objects_.clear();
+  serials_.clear();
   free_.clear();
   live_ = 0;
 }

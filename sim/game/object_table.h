@@ -20,18 +20,16 @@ class ObjectTable {
   // Calls f(object) for every object in the table.
   template <class F>
   void ForEach(F f) const {
-    for (const Slot& slot : slots_) {
-      if (slot.object) f(slot.object);
+    for (UObject* object : objects_) {
+      if (object) f(object);
     }
   }
   void Clear();
 
  private:
-  struct Slot {
-    UObject* object = nullptr;
-    std::int32_t serial = 0;
-  };
-  std::vector<Slot> slots_;
+  // Slot i holds objects_[i] (null while free) and serials_[i]: apart, 12 bytes a slot, not 16.
+  std::vector<UObject*> objects_;
+  std::vector<std::int32_t> serials_;
   std::vector<std::int32_t> free_;
   std::size_t live_ = 0;
 };

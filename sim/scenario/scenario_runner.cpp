@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -214,11 +215,14 @@ class Runner : public ScenarioStage {
   // kept in order and taken into the report by Absorb as the game's own records were. No creature
   // record is added while a tick runs, so it is the record a later look-up would find. The game
   // keeps its other records until Absorb.
+  // 8 bytes: a tick that checks a million creatures keeps 1.3 million of them until Absorb. A
+  // scenario holds at most kMaxScenarioCreatures creatures, so an index fits 32 bits.
   struct Sight {
-    std::size_t record;  // kUnknown: a creature of no record, its name in unknown_culls_
+    std::uint32_t record;  // kUnknown: a creature of no record, its name in unknown_culls_
     GameAction::Kind kind;
   };
-  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  static constexpr std::uint32_t kUnknown = static_cast<std::uint32_t>(-1);
+  static_assert(kMaxScenarioCreatures < std::int64_t{kUnknown});
   bool TakeSight(const GameAction& action) {
     const bool cull = action.kind == GameAction::kSuicide || action.kind == GameAction::kDestroy;
     if (!cull && action.kind != GameAction::kWeakResolved) return false;
@@ -226,7 +230,7 @@ class Runner : public ScenarioStage {
     if (!record && !cull) return true;  // a check found a creature the report does not know
     if (!record) unknown_culls_.push_back(action.subject);
     sights_.push_back(
-        {record ? static_cast<std::size_t>(record - report_.creatures.data()) : kUnknown,
+        {record ? static_cast<std::uint32_t>(record - report_.creatures.data()) : kUnknown,
          action.kind});
     return true;
   }
@@ -465,7 +469,9 @@ class Runner : public ScenarioStage {
     std::size_t count;
   };
   std::vector<PopulatedRange> populated_;
-  std::vector<Sight> sights_;               // since the last Absorb, in order
+  // Since the last Absorb, in order. A deque: a million of them grow it without a copy of them
+  // all (a vector held the old and the new storage at once, 25 MB at the peak of a run).
+  std::deque<Sight> sights_;
   std::vector<std::string> unknown_culls_;  // the names of those of kUnknown, in order
 };
 
