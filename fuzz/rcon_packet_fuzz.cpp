@@ -16,10 +16,10 @@
 
 namespace {
 
-using sim::server::EncodeRconPacket;
-using sim::server::RconBodyFits;
-using sim::server::RconDecoder;
-using sim::server::RconPacket;
+using sim::rcon::EncodeRconPacket;
+using sim::rcon::RconBodyFits;
+using sim::rcon::RconDecoder;
+using sim::rcon::RconPacket;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -28,7 +28,7 @@ void Check(bool condition) {
 struct Outcome {
   std::vector<RconPacket> packets;
   RconDecoder::Status last = RconDecoder::Status::kNeedMore;
-  sim::server::RconDecodeError error{};
+  sim::rcon::RconDecodeError error{};
 };
 
 void DrainInto(RconDecoder& decoder, Outcome& outcome) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(at_once.last == in_pieces.last);
   Check(at_once.error == in_pieces.error);
   Check((at_once.last == RconDecoder::Status::kError) ==
-        (at_once.error != sim::server::RconDecodeError::kNone));
+        (at_once.error != sim::rcon::RconDecodeError::kNone));
 
   std::string reencoded;
   for (const RconPacket& packet : at_once.packets) {

@@ -12,7 +12,7 @@
 #include "tests/support/rcon_test_client.h"
 #include "tests/support/sim_test.h"
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 constexpr char kPassword[] = "Tw-bridge-51e0";
@@ -120,4 +120,4 @@ TEST_F(RconBridgeTest, EachUnknownCommandGetsOneAnswer) {
 }
 
 }  // namespace
-}  // namespace sim::server
+}  // namespace sim::rcon

@@ -14,9 +14,9 @@
 #include "sim/rcon/rcon_server.h"
 
 int main(int argc, char** argv) {
-  using sim::server::RconServer;
+  using sim::rcon::RconServer;
   const char* password = std::getenv("TARNWICK_RCON_PASSWORD");
-  sim::server::RconServerOptions options;
+  sim::rcon::RconServerOptions options;
   options.password = password != nullptr ? password : "";
   options.port = static_cast<std::uint16_t>(argc > 1 ? std::atoi(argv[1]) : 0);
   options.log = [](std::string_view line) {
@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
   };
   try {
     RconServer server(std::move(options));
-    server.SetCommandHandler([&server](RconServer::ConnectionId connection, std::int32_t id,
-                                       std::string_view body) {
-      server.Reply(connection, id, sim::server::kRconResponseValue, "echo: " + std::string(body));
-    });
+    server.SetCommandHandler(
+        [&server](RconServer::ConnectionId connection, std::int32_t id, std::string_view body) {
+          server.Reply(connection, id, sim::rcon::kRconResponseValue, "echo: " + std::string(body));
+        });
     sim::platform::CatchStopSignals();
     std::printf("listening %u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);

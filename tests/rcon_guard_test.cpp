@@ -14,7 +14,7 @@
 #include "sim/rcon/log_digest.h"
 #include "sim/rcon/login_throttle.h"
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 using std::chrono::milliseconds;
@@ -232,4 +232,4 @@ TEST_F(LogDigestTest, FinishWritesTheRunningPeriod) {
 }
 
 }  // namespace
-}  // namespace sim::server
+}  // namespace sim::rcon

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 std::string Int32Le(std::int32_t value) {
@@ -233,4 +233,4 @@ TEST(RconEncoderTest, RefusesBodiesThatDoNotFit) {
 }
 
 }  // namespace
-}  // namespace sim::server
+}  // namespace sim::rcon

@@ -20,7 +20,7 @@
 #include "sim/rcon/rcon_packet.h"
 #include "tests/support/rcon_test_client.h"
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 constexpr char kPassword[] = "Tw-admin-7f3c";
@@ -933,4 +933,4 @@ TEST_F(RconServerTest, ReplyWithNulIsRefused) {
 }
 
 }  // namespace
-}  // namespace sim::server
+}  // namespace sim::rcon

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace sim::server {
+namespace sim::rcon {
 
 LogDigest::LogDigest(std::string title, Duration period, Sink sink)
     : title_(std::move(title)), period_(period), sink_(std::move(sink)) {}
@@ -57,4 +57,4 @@ void LogDigest::WriteSummary() {
   hidden_ = false;
 }
 
-}  // namespace sim::server
+}  // namespace sim::rcon

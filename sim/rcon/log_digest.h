@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim::server {
+namespace sim::rcon {
 
 class LogDigest {
  public:
@@ -59,6 +59,6 @@ class LogDigest {
   TimePoint period_end_{};
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_SIM_RCON_LOG_DIGEST_H_

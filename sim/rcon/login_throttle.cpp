@@ -5,7 +5,7 @@
 
 #include "sim/platform/tcp.h"
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 constexpr LoginSource::Bytes kLoopbackBytes = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -107,4 +107,4 @@ void LoginThrottle::MakeRoom(TimePoint now) {
       [](const auto& a, const auto& b) { return a.second.last_failure < b.second.last_failure; }));
 }
 
-}  // namespace sim::server
+}  // namespace sim::rcon

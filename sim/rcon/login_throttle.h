@@ -24,7 +24,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace sim::server {
+namespace sim::rcon {
 
 // Where a login comes from, as the throttle counts it. Kept in IPv6 form: an IPv4 address as its
 // IPv4-mapped form (::ffff:a.b.c.d), so the two spellings of one address are one source; and every
@@ -99,6 +99,6 @@ class LoginThrottle {
   std::unordered_map<LoginSource, Record, LoginSource::Hash> records_;
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_SIM_RCON_LOGIN_THROTTLE_H_

@@ -3,7 +3,7 @@
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 
-namespace sim::server {
+namespace sim::rcon {
 
 RconBridge::RconBridge(RconServer& server) : server_(server) {
   server_.SetCommandHandler(
@@ -58,4 +58,4 @@ void RconBridge::Handle(RconServer::ConnectionId connection, std::int32_t reques
   }
 }
 
-}  // namespace sim::server
+}  // namespace sim::rcon

@@ -13,7 +13,7 @@
 #include "sim/game/objects.h"
 #include "sim/rcon/rcon_server.h"
 
-namespace sim::server {
+namespace sim::rcon {
 
 class RconBridge {
  public:
@@ -48,6 +48,6 @@ class RconBridge {
   std::uint64_t commands_ = 0;
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_SIM_RCON_RCON_BRIDGE_H_

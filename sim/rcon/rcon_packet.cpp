@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 void PutInt32(std::int32_t value, std::string& out) {
@@ -120,4 +120,4 @@ RconDecoder::Status RconDecoder::Next(RconPacket& out) {
   return Status::kPacket;
 }
 
-}  // namespace sim::server
+}  // namespace sim::rcon

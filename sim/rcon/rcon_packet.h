@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::server {
+namespace sim::rcon {
 
 // Packet types. The protocol reuses 2 for a request (EXECCOMMAND, client to server) and for a
 // reply (AUTH_RESPONSE, server to client), so these are plain constants, not an enum.
@@ -88,6 +88,6 @@ class RconDecoder {
   RconDecodeError error_ = RconDecodeError::kNone;
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_SIM_RCON_RCON_PACKET_H_

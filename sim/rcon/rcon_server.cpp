@@ -9,7 +9,7 @@
 
 #include "sim/platform/tcp.h"
 
-namespace sim::server {
+namespace sim::rcon {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -644,4 +644,4 @@ bool RconServer::PasswordMatches(std::string_view attempt) const {
   return difference == 0 && same_length;
 }
 
-}  // namespace sim::server
+}  // namespace sim::rcon

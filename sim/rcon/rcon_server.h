@@ -47,7 +47,7 @@
 #include "sim/rcon/login_throttle.h"
 #include "sim/rcon/rcon_packet.h"
 
-namespace sim::server {
+namespace sim::rcon {
 
 struct RconServerOptions {
   // The admin password. Required: there is no default, and an empty one refuses to start.
@@ -239,6 +239,6 @@ class RconServer {
   std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_SIM_RCON_RCON_SERVER_H_

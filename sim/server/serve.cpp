@@ -145,7 +145,7 @@ class Server : public ServerView {
                    "--rcon-password-file)\n";
       return true;
     }
-    RconServerOptions rcon_options;
+    rcon::RconServerOptions rcon_options;
     rcon_options.password = std::move(password);
     rcon_options.address = "127.0.0.1";
     rcon_options.port = options_.rcon_port;
@@ -156,13 +156,13 @@ class Server : public ServerView {
       std::cout << (line.rfind("RCON listening on ", 0) == 0 ? "" : "rcon: ") << line << "\n";
     };
     try {
-      rcon_ = std::make_unique<RconServer>(std::move(rcon_options));
+      rcon_ = std::make_unique<rcon::RconServer>(std::move(rcon_options));
     } catch (const std::exception& error) {
       std::cout << "Error: RCON cannot start on 127.0.0.1:" << options_.rcon_port << ": "
                 << error.what() << "\n";
       return false;
     }
-    bridge_ = std::make_unique<RconBridge>(*rcon_);
+    bridge_ = std::make_unique<rcon::RconBridge>(*rcon_);
     Host::Get().commands().set_server_rcon(
         [this](std::string_view line) { return console_->AnswerRcon(line); });
     return true;
@@ -318,8 +318,8 @@ class Server : public ServerView {
 
   const ServeOptions& options_;
   std::unique_ptr<Session> session_;  // first made, last gone
-  std::unique_ptr<RconServer> rcon_;
-  std::unique_ptr<RconBridge> bridge_;
+  std::unique_ptr<rcon::RconServer> rcon_;
+  std::unique_ptr<rcon::RconBridge> bridge_;
   std::unique_ptr<WorldLife> life_;
   std::unique_ptr<ServeConsole> console_;  // serve's commands; the admin player's console
   CullCounts culls_;

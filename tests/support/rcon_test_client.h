@@ -15,7 +15,7 @@
 #include "sim/rcon/rcon_packet.h"
 #include "sim/rcon/rcon_server.h"
 
-namespace sim::server {
+namespace sim::rcon {
 
 // A blocking loopback RCON client for tests. The server runs on the test's own thread, so every
 // wait pumps the server's Poll until the expected bytes arrive; the deadline only keeps a broken
@@ -162,6 +162,6 @@ class TestClient {
   bool closed_ = false;
 };
 
-}  // namespace sim::server
+}  // namespace sim::rcon
 
 #endif  // TARNWICK_TESTS_SUPPORT_RCON_TEST_CLIENT_H_
