@@ -111,7 +111,7 @@ TEST(ServeCommands, HelpForEachChannel) {
 // reply to that request (type 0); a command the plugin registered never reaches it, and without
 // an answer the command stays unknown with no reply.
 TEST(ServeCommands, HostHandsUnregisteredRconCommandsToTheServer) {
-  sim::server::Session session(std::nullopt, kStartTime);
+  sim::session::Session session(std::nullopt, kStartTime);
   session.folder().WriteConfig("{}");
   std::string error;
   ASSERT_TRUE(session.Load(TW_PLUGIN_PATH, &error)) << error;

@@ -30,8 +30,8 @@ using ::sim::server::CullCounts;
 using ::sim::server::RconCounts;
 using ::sim::server::ReadingChecks;
 using ::sim::server::ServeConsole;
-using ::sim::server::Session;
 using ::sim::server::WorldLife;
+using ::sim::session::Session;
 using Outcome = ServeConsole::Outcome;
 using ::testing::HasSubstr;
 
@@ -72,7 +72,7 @@ class ServeConsoleTest : public ::testing::Test, public sim::server::ServerView 
     session_->folder().WriteConfig(kConfig);
     console_.emplace(*this, sim::Game::Get().AddPlayer("Admin", true));
     connection_ = sim::Game::Get().OpenRconConnection("rcon-1");
-    sim::server::ConfigReading reading;
+    sim::session::ConfigReading reading;
     std::string error;
     ASSERT_TRUE(session_->Load(TW_PLUGIN_PATH, &error, &reading)) << error;
     ReadingChecks::Done done = ReadingChecks::Check({"read at load", std::move(reading), true});
@@ -80,7 +80,7 @@ class ServeConsoleTest : public ::testing::Test, public sim::server::ServerView 
     in_force_ = ConfigInForce{done.how, std::move(*done.document), std::move(done.check)};
     life_.emplace(12, 5);
     life_->Populate();
-    sim::server::SecondSteps steps;
+    sim::session::SecondSteps steps;
     steps.world = [this] { life_->Step(); };
     steps.records = [this] { CountCulls(sim::Game::Get().TakeActions(), *life_, culls_); };
     for (std::int64_t second = 1; second <= 3; ++second) {

@@ -30,9 +30,9 @@ namespace tw_test {
 namespace {
 
 namespace fs = std::filesystem;
-using ::sim::server::ConfigReading;
 using ::sim::server::ReadingChecks;
-using ::sim::server::Session;
+using ::sim::session::ConfigReading;
+using ::sim::session::Session;
 using Verdict = ::sim::server::ConfigCheck::Verdict;
 using ::testing::HasSubstr;
 

@@ -22,10 +22,10 @@
 namespace tw_test {
 namespace {
 
-using ::sim::server::Remains;
-using ::sim::server::SecondSteps;
-using ::sim::server::Session;
-using ::sim::server::SessionAudit;
+using ::sim::session::Remains;
+using ::sim::session::SecondSteps;
+using ::sim::session::Session;
+using ::sim::session::SessionAudit;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

@@ -14,8 +14,8 @@
 namespace tw_test {
 namespace {
 
-using ::sim::server::SecondSteps;
-using ::sim::server::Session;
+using ::sim::session::SecondSteps;
+using ::sim::session::Session;
 
 // A world of 3,000 creatures where the plugin culls wild babies by kill 10 s after they begin
 // play and matings are never refused, for two simulated hours: the bodies decay and the eggs

@@ -7,7 +7,7 @@
 
 namespace sim::server {
 
-void PrintCleanUp(const SessionAudit& audit, std::ostream& out) {
+void PrintCleanUp(const session::SessionAudit& audit, std::ostream& out) {
   fmt::print(out, "Clean-up at unload: {}\n",
              audit.clean() ? "clean (the plugin gave back all the game's memory it used, misused "
                              "none, and left nothing registered with the server)"

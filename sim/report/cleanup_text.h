@@ -11,7 +11,7 @@ namespace sim::server {
 
 // Writes "Clean-up at unload: clean (...)" or "NOT CLEAN (...)", what the unload left registered,
 // and the allocator's account with every misuse, one item a line.
-void PrintCleanUp(const SessionAudit& audit, std::ostream& out);
+void PrintCleanUp(const session::SessionAudit& audit, std::ostream& out);
 
 }  // namespace sim::server
 

@@ -151,7 +151,7 @@ struct Report {
 
   // The session's audit at the end of the run. Its leftovers are what the run's unload left
   // registered; a failed attach is no unload (the host's log names what it left).
-  SessionAudit audit;
+  session::SessionAudit audit;
 
   double wall_seconds = 0;
 

@@ -4,10 +4,10 @@ namespace sim::server {
 
 namespace {
 
-using Found = ConfigReading::Found;
+using Found = session::ConfigReading::Found;
 
 // The check of a reading that holds no file; none when it holds one.
-std::optional<ConfigCheck> Unopened(const ConfigReading& reading) {
+std::optional<ConfigCheck> Unopened(const session::ConfigReading& reading) {
   switch (reading.found()) {
     case Found::kFile:
       return std::nullopt;
@@ -25,12 +25,12 @@ std::optional<ConfigCheck> Unopened(const ConfigReading& reading) {
 
 }  // namespace
 
-ConfigCheck CheckReading(const ConfigReading& reading) {
+ConfigCheck CheckReading(const session::ConfigReading& reading) {
   if (std::optional<ConfigCheck> check = Unopened(reading)) return *check;
   return CheckConfigFile(reading.file());
 }
 
-ConfigCheck CheckReading(const ConfigReading& reading,
+ConfigCheck CheckReading(const session::ConfigReading& reading,
                          const std::vector<std::string>& known_classes) {
   if (std::optional<ConfigCheck> check = Unopened(reading)) return *check;
   return CheckConfigFile(reading.file(), known_classes);

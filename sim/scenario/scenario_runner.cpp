@@ -23,6 +23,11 @@
 
 namespace sim::server {
 
+using session::ConfigReading;
+using session::SecondSteps;
+using session::ServerFolder;
+using session::Session;
+
 namespace {
 
 using ::sim::Game;

@@ -21,7 +21,7 @@ class ScenarioStage {
   // The simulated second the event runs at.
   virtual std::int64_t now() const = 0;
   virtual Report& report() = 0;
-  virtual const ServerFolder& folder() const = 0;
+  virtual const session::ServerFolder& folder() const = 0;
 
   // Takes what the game and the host recorded since the last call into the report.
   virtual void Absorb() = 0;

@@ -187,7 +187,7 @@ ExitStatus StartServe(const CLI::App& serve, ServeOptions options, unsigned rcon
                       const char* program_path) {
   if (serve.count("--rcon-ban-seconds") > 0) std::cerr << kProgram << kOldBanWarning;
   options.rcon_port = static_cast<std::uint16_t>(rcon_port);
-  options.plugin_library = FindPluginLibrary(program_path);
+  options.plugin_library = session::FindPluginLibrary(program_path);
   if (!std::filesystem::exists(options.plugin_library)) {
     std::cerr << kProgram << ": no plugin library at " << options.plugin_library.string() << "\n";
     return ExitStatus::kFailed;
@@ -253,11 +253,11 @@ ExitStatus RunCommandLine(int argc, char** argv) {
     return StandardOutputWritten("the creatures found") ? status : ExitStatus::kFailed;
   }
   if (preview->parsed()) {
-    preview_arguments.plugin_library = FindPluginLibrary(argv[0]);
+    preview_arguments.plugin_library = session::FindPluginLibrary(argv[0]);
     return RunPreviewCommand(preview_arguments);
   }
   if (run->parsed()) {
-    run_arguments.plugin_library = FindPluginLibrary(argv[0]);
+    run_arguments.plugin_library = session::FindPluginLibrary(argv[0]);
     return RunCommand(run_arguments);
   }
   return StartServe(*serve, serve_options, rcon_port, argv[0]);

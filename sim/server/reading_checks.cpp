@@ -102,10 +102,10 @@ ReadingChecks::Done ReadingChecks::Check(Job job) {
   return done;
 }
 
-void ReadingChecks::Judge(const ConfigReading& reading, Done& done) {
+void ReadingChecks::Judge(const session::ConfigReading& reading, Done& done) {
   done.unopened = reading.Unopened();
   done.check = CheckReading(reading);
-  if (reading.found() != ConfigReading::Found::kFile) return;
+  if (reading.found() != session::ConfigReading::Found::kFile) return;
   const bool wanted =
       done.at_load ? !done.check.not_json : done.check.verdict == Verdict::kAccepted;
   if (wanted) done.document = tarnwick::ParseConfigFile(reading.file().string());

@@ -23,7 +23,7 @@ class ReadingChecks {
  public:
   struct Job {
     std::string how;  // for people: "at load", "by tw.reload on the console at 42 s"
-    ConfigReading reading;
+    session::ConfigReading reading;
     // The plugin keeps the document it read at load even when its values are refused, so then
     // the document is wanted whenever it parses; at a reload only when the check accepts it.
     bool at_load = false;
@@ -67,7 +67,7 @@ class ReadingChecks {
 
  private:
   struct State;
-  static void Judge(const ConfigReading& reading, Done& done);
+  static void Judge(const session::ConfigReading& reading, Done& done);
 
   std::shared_ptr<State> state_;
   std::thread thread_;

@@ -68,9 +68,9 @@ class Server : public ServerView {
 
   ExitStatus Run() {
     std::cout << std::unitbuf;
-    session_ = std::make_unique<Session>(options_.server_dir,
-                                         static_cast<std::int64_t>(std::time(nullptr)));
-    const ServerFolder& folder = session_->folder();
+    session_ = std::make_unique<session::Session>(options_.server_dir,
+                                                  static_cast<std::int64_t>(std::time(nullptr)));
+    const session::ServerFolder& folder = session_->folder();
     std::cout << "Server folder: " << folder.root().string()
               << (folder.temporary() ? " (temporary, removed at exit)" : "") << "\n";
     if (folder.HasConfig()) {
@@ -102,11 +102,11 @@ class Server : public ServerView {
   // Loads the plugin through a copy of config.json (see ConfigReading) and checks what it read:
   // on the checks' thread when it loaded, at once when it did not, to say why.
   void LoadPlugin() {
-    const ServerFolder& folder = session_->folder();
+    const session::ServerFolder& folder = session_->folder();
     const std::filesystem::path library = folder.InstallPlugin(options_.plugin_library);
     std::string error;
-    session_->OnReload([this](Session::Reload reload) { Reloaded(std::move(reload)); });
-    ConfigReading reading;
+    session_->OnReload([this](session::Session::Reload reload) { Reloaded(std::move(reload)); });
+    session::ConfigReading reading;
     const bool loaded = session_->Load(library.string(), &error, &reading);
     session_->WriteLog(std::cout);  // what the plugin logged while it loaded
     if (loaded) {
@@ -202,9 +202,9 @@ class Server : public ServerView {
 
   // After each "tw.reload" the host ran (its reply sent): the check of what the plugin read goes
   // to the checks' thread.
-  void Reloaded(Session::Reload reload) {
+  void Reloaded(session::Session::Reload reload) {
     std::string how =
-        std::string(Session::kReloadCommand) +
+        std::string(session::Session::kReloadCommand) +
         (reload.request_id ? " over RCON (request " + std::to_string(*reload.request_id) + ")"
                            : " on the console") +
         " at " + std::to_string(seconds_) + " s";
@@ -254,7 +254,7 @@ class Server : public ServerView {
   // One server second on the calendar's clock: life goes on, the host's timer callbacks run, what
   // the game recorded is written, bodies decay and the frame's garbage goes.
   void Frame(std::int64_t seconds) {
-    SecondSteps steps;
+    session::SecondSteps steps;
     steps.world = [this] { life_->Step(); };
     steps.records = [this] { TakeGameRecords(); };
     session_->PlaySecond(static_cast<std::int64_t>(std::time(nullptr)), true, steps);
@@ -308,7 +308,7 @@ class Server : public ServerView {
       std::cout << "Plugin detached and unloaded\n";
     }
     TakeGameRecords();
-    SessionAudit audit = session_->Audit();
+    session::SessionAudit audit = session_->Audit();
     // A failed attach is no unload: the host's lines at load named what it left.
     if (!unloaded) audit.leftovers.clear();
     PrintCleanUp(audit, std::cout);
@@ -317,7 +317,7 @@ class Server : public ServerView {
   }
 
   const ServeOptions& options_;
-  std::unique_ptr<Session> session_;  // first made, last gone
+  std::unique_ptr<session::Session> session_;  // first made, last gone
   std::unique_ptr<rcon::RconServer> rcon_;
   std::unique_ptr<rcon::RconBridge> bridge_;
   std::unique_ptr<WorldLife> life_;

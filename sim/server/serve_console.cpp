@@ -16,7 +16,7 @@ using Channel = ServeCommands::Channel;
 
 // The words `help` gives a command the plugin registered; empty for one it does not know.
 std::string PluginCommandHelp(std::string_view name) {
-  if (name != Session::kReloadCommand) return "";
+  if (name != session::Session::kReloadCommand) return "";
   return "read config.json again; the plugin replies, then the config check shows what it made "
          "of the file";
 }

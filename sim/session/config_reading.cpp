@@ -7,7 +7,7 @@
 
 #include "src/host/regular_file.h"
 
-namespace sim::server {
+namespace sim::session {
 
 namespace {
 
@@ -116,4 +116,4 @@ void ConfigReading::Remove() noexcept {
   file_.clear();
 }
 
-}  // namespace sim::server
+}  // namespace sim::session

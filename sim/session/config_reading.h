@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace sim::server {
+namespace sim::session {
 
 class ConfigReading {
  public:
@@ -62,6 +62,6 @@ class ConfigReading {
   std::uint64_t size_ = 0;
 };
 
-}  // namespace sim::server
+}  // namespace sim::session
 
 #endif  // TARNWICK_SIM_SESSION_CONFIG_READING_H_

@@ -9,7 +9,7 @@
 
 #include "sim/platform/process_path.h"
 
-namespace sim::server {
+namespace sim::session {
 
 namespace fs = std::filesystem;
 
@@ -147,4 +147,4 @@ fs::path FindPluginLibrary(const char* argv0) {
   return self.parent_path() / kPluginFileName;
 }
 
-}  // namespace sim::server
+}  // namespace sim::session

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace sim::server {
+namespace sim::session {
 
 class ServerFolder {
  public:
@@ -55,6 +55,6 @@ class ServerFolder {
 // Where the plugin library is: TARNWICK_PLUGIN if set, else next to this executable.
 std::filesystem::path FindPluginLibrary(const char* argv0);
 
-}  // namespace sim::server
+}  // namespace sim::session
 
 #endif  // TARNWICK_SIM_SESSION_SERVER_FOLDER_H_

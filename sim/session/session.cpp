@@ -10,7 +10,7 @@
 #include "sim/host/clock.h"
 #include "sim/host/host.h"
 
-namespace sim::server {
+namespace sim::session {
 
 namespace {
 
@@ -139,4 +139,4 @@ SessionAudit Session::Audit() {
   return audit;
 }
 
-}  // namespace sim::server
+}  // namespace sim::session

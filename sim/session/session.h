@@ -30,7 +30,7 @@
 #include "sim/session/server_folder.h"
 #include "sim/session/session_audit.h"
 
-namespace sim::server {
+namespace sim::session {
 
 // The parts of one server second that are the caller's; the session runs them in its order.
 struct SecondSteps {
@@ -133,6 +133,6 @@ class Session {
   Reader reader_{folder_};
 };
 
-}  // namespace sim::server
+}  // namespace sim::session
 
 #endif  // TARNWICK_SIM_SESSION_SESSION_H_

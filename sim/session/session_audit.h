@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::server {
+namespace sim::session {
 
 // What the game and the loader hold against the plugin at the end of a session.
 struct SessionAudit {
@@ -26,6 +26,6 @@ struct SessionAudit {
   }
 };
 
-}  // namespace sim::server
+}  // namespace sim::session
 
 #endif  // TARNWICK_SIM_SESSION_SESSION_AUDIT_H_

@@ -128,16 +128,16 @@ class Soak {
                    what.c_str());
     ++failures_;
   }
-  void WriteConfig(const sim::server::ServerFolder& folder, const ConfigFile& file);
-  void Reload(const sim::server::ServerFolder& folder);
+  void WriteConfig(const sim::session::ServerFolder& folder, const ConfigFile& file);
+  void Reload(const sim::session::ServerFolder& folder);
   void SpawnOne();
   void MateAndLay();
   void RunEvents();
   void ReadActions();
   // The run's seconds, each played by the session, with resident memory sampled every hour.
-  void PlaySeconds(sim::server::Session& session);
+  void PlaySeconds(sim::session::Session& session);
   void CheckLog();
-  void CheckEnd(const sim::server::SessionAudit& audit);
+  void CheckEnd(const sim::session::SessionAudit& audit);
   void PrintTotals(double wall, std::size_t live_blocks);
   float Coordinate() {
     return std::uniform_real_distribution<float>(-200000.0f, 200000.0f)(random_);
@@ -172,12 +172,12 @@ class Soak {
   std::size_t peak_creatures_ = 0;
 };
 
-void Soak::WriteConfig(const sim::server::ServerFolder& folder, const ConfigFile& file) {
+void Soak::WriteConfig(const sim::session::ServerFolder& folder, const ConfigFile& file) {
   folder.RemoveConfig();
   if (file.text) folder.WriteConfig(file.text);
 }
 
-void Soak::Reload(const sim::server::ServerFolder& folder) {
+void Soak::Reload(const sim::session::ServerFolder& folder) {
   const ConfigFile& file = kConfigs[next_config_];
   next_config_ = (next_config_ + 1) % std::size(kConfigs);
   WriteConfig(folder, file);
@@ -315,10 +315,10 @@ void Soak::ReadActions() {
   }
 }
 
-void Soak::PlaySeconds(sim::server::Session& session) {
+void Soak::PlaySeconds(sim::session::Session& session) {
   const std::int64_t seconds = std::int64_t{options_.hours} * 3600;
   std::int64_t second = 0;
-  sim::server::SecondSteps steps;
+  sim::session::SecondSteps steps;
   steps.world = [&] {
     // Spread the population evenly over the run.
     const std::int64_t due = options_.creatures * second / seconds;
@@ -360,7 +360,7 @@ void Soak::CheckLog() {
   }
 }
 
-void Soak::CheckEnd(const sim::server::SessionAudit& audit) {
+void Soak::CheckEnd(const sim::session::SessionAudit& audit) {
   if (!audit.clean()) Fail("the plugin did not clean up at unload");
   if (audit.live_blocks != 0) Fail(std::to_string(audit.live_blocks) + " live blocks after unload");
   for (const auto& line : audit.leftovers) Fail("left behind: " + line);
@@ -397,7 +397,7 @@ void Soak::PrintTotals(double wall, std::size_t live_blocks) {
 
 int Soak::Run() {
   const auto wall_start = std::chrono::steady_clock::now();
-  sim::server::Session session(std::nullopt, kStart);
+  sim::session::Session session(std::nullopt, kStart);
   WriteConfig(session.folder(), kConfigs[0]);
 
   std::string error;
@@ -412,7 +412,7 @@ int Soak::Run() {
               static_cast<long long>(options_.creatures), options_.hours);
   PlaySeconds(session);
   CheckLog();
-  const sim::server::SessionAudit audit = session.Audit();
+  const sim::session::SessionAudit audit = session.Audit();
   CheckEnd(audit);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

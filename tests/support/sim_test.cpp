@@ -8,12 +8,12 @@
 namespace tw_test {
 
 void SimTest::SetUp() {
-  session_.emplace(std::nullopt, kStartTime, sim::server::Remains::kKeepUntilAudit);
+  session_.emplace(std::nullopt, kStartTime, sim::session::Remains::kKeepUntilAudit);
 }
 
 void SimTest::TearDown() {
   if (!session_) return;  // SetUp failed, and said why
-  const sim::server::SessionAudit audit = session_->Audit();
+  const sim::session::SessionAudit audit = session_->Audit();
   EXPECT_TRUE(audit.clean()) << "the plugin did not clean up at unload: " << audit.live_blocks
                              << " live blocks (the game allocator's account "
                              << "does not balance); allocator misuse: "

@@ -58,7 +58,7 @@ class SimTest : public ::testing::Test {
   std::string LogFileOnDisk() const;
 
  private:
-  std::optional<sim::server::Session> session_;
+  std::optional<sim::session::Session> session_;
   std::string load_error_;
 };
 
