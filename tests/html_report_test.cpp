@@ -18,14 +18,14 @@ namespace {
 using nlohmann::ordered_json;
 using sim::server::Chart;
 using sim::server::ChartHtml;
-using sim::server::Counted;
 using sim::server::CreatureKind;
 using sim::server::EscapeHtml;
 using sim::server::EscapeHtmlWrappingPaths;
 using sim::server::ReportSeries;
-using sim::server::RunTime;
 using sim::server::TicksFor;
-using sim::server::WithThousands;
+using sim::text::Counted;
+using sim::text::RunTime;
+using sim::text::WithThousands;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using sim::server::FindNestingFault;
-using sim::server::InputError;
-using sim::server::JsonTextError;
-using sim::server::ParseJsonText;
-using sim::server::ReadInputFile;
+using sim::text::FindNestingFault;
+using sim::text::InputError;
+using sim::text::JsonTextError;
+using sim::text::ParseJsonText;
+using sim::text::ReadInputFile;
 
 // The bounded parse builds what json::parse builds: order, duplicates (the later one wins),
 // escapes, numbers of each kind, a byte-order mark.

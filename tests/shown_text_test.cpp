@@ -9,9 +9,9 @@
 
 namespace {
 
-using sim::server::ShownOutput;
-using sim::server::ShownText;
-using sim::server::ShownTextFilter;
+using sim::text::ShownOutput;
+using sim::text::ShownText;
+using sim::text::ShownTextFilter;
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ValidUtf8 replaces what is not UTF-8 as ShownText does, and leaves every control as it is.
 TEST(ShownText, ValidUtf8ReplacesOnlyWhatIsNotUtf8) {
-  EXPECT_EQ(sim::server::ValidUtf8("caf\xE9\x1b[1m\r\xE2\x80\xAE\xED\xA0\x80"),
+  EXPECT_EQ(sim::text::ValidUtf8("caf\xE9\x1b[1m\r\xE2\x80\xAE\xED\xA0\x80"),
             "caf" + kFffd + "\x1b[1m\r\xE2\x80\xAE" + kFffd + kFffd + kFffd);
 }
 

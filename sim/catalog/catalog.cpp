@@ -261,7 +261,7 @@ std::vector<const Creature*> Catalog::Near(std::string_view class_path) const {
 
 std::string IgnoreEntryOf(const Creature& creature) {
   return tarnwick::platform::Utf16ToUtf8(
-      tarnwick::BlueprintPathText(server::Utf8ToUtf16(creature.class_path)));
+      tarnwick::BlueprintPathText(text::Utf8ToUtf16(creature.class_path)));
 }
 
 }  // namespace sim::catalog

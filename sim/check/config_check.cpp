@@ -154,8 +154,8 @@ ConfigCheck CheckConfigFile(const fs::path& path, const std::vector<std::string>
         {
           std::optional<std::string> text;
           try {
-            text = ReadInputFile(path, "config file");
-          } catch (const InputError&) {
+            text = text::ReadInputFile(path, "config file");
+          } catch (const text::InputError&) {
           }
           if (text) findings = LintConfigText(*text);
         }

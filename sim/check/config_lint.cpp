@@ -417,7 +417,8 @@ void LintGate(const json& document, Findings& out) {
 }  // namespace
 
 std::string BlueprintPathFor(std::string_view class_path) {
-  return tarnwick::platform::Utf16ToUtf8(tarnwick::BlueprintPathText(Utf8ToUtf16(class_path)));
+  return tarnwick::platform::Utf16ToUtf8(
+      tarnwick::BlueprintPathText(text::Utf8ToUtf16(class_path)));
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {

@@ -531,7 +531,7 @@ void KeepPassing(IgnoreEntryAdvice& advice, std::string_view entry, const Contex
 }  // namespace
 
 bool IsGameClassPath(std::string_view class_path) {
-  const Units path = Utf8ToUtf16(class_path);
+  const Units path = text::Utf8ToUtf16(class_path);
   if (path.compare(0, kGameRoot.size(), kGameRoot) != 0) return false;
   const UnitsView below = UnitsView(path).substr(kGameRoot.size());
   const std::size_t slash = below.rfind(u'/');
@@ -619,7 +619,7 @@ IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses&
     KeepPassing(*judged, entry, context);
     return *judged;
   }
-  const Units units = Utf8ToUtf16(entry);
+  const Units units = text::Utf8ToUtf16(entry);
   if (TrimBlanks(units).empty()) {
     IgnoreEntryAdvice advice;
     advice.faults.push_back(entry.empty() ? "is empty" : "holds only blanks");

@@ -68,7 +68,7 @@ dl.totals dd { margin: 0; font-variant-numeric: tabular-nums; }
 
 // A second of the run as "123 s (0:02:03)".
 std::string Second(std::int64_t at) {
-  return fmt::format("{} s ({})", WithThousands(at), RunTime(at, true));
+  return fmt::format("{} s ({})", text::WithThousands(at), text::RunTime(at, true));
 }
 
 std::string Cell(std::string_view text, const char* cls = nullptr) {
@@ -83,7 +83,7 @@ std::string TextCell(std::string_view text, const char* cls) {
 
 // A number in a column of numbers; none leaves the cell empty.
 std::string NumberCell(std::optional<std::int64_t> value) {
-  return Cell(value ? WithThousands(*value) : "", "n");
+  return Cell(value ? text::WithThousands(*value) : "", "n");
 }
 
 // A cell of a table that a narrow window shows as cards: each cell then says what it holds
@@ -94,13 +94,13 @@ std::string CardCell(const char* label, std::string_view html, const char* cls =
 }
 
 std::string CardNumber(const char* label, std::size_t value) {
-  return CardCell(label, WithThousands(static_cast<std::int64_t>(value)), "n");
+  return CardCell(label, text::WithThousands(static_cast<std::int64_t>(value)), "n");
 }
 
 // "minute", "5 minutes", "hour", "2 days": the length of a bucket in words.
 std::string PerStep(std::int64_t step) {
   const auto words = [](std::int64_t n, const char* unit) {
-    return n == 1 ? std::string(unit) : Counted(n, unit);
+    return n == 1 ? std::string(unit) : text::Counted(n, unit);
   };
   if (step % 86400 == 0) return words(step / 86400, "day");
   if (step % 3600 == 0) return words(step / 3600, "hour");
@@ -189,8 +189,9 @@ class Page {
     }
     Put("<p class=\"note\">Simulated {} s ({}) from {}, host timer every {} s ({}).</p>\n"
         "</header>\n",
-        WithThousands(r_.until), RunTime(r_.until, true), EscapeHtml(CalendarText(r_.start_time)),
-        WithThousands(r_.timer_period), CountText(r_.ticks, "tick"));
+        text::WithThousands(r_.until), text::RunTime(r_.until, true),
+        EscapeHtml(CalendarText(r_.start_time)), text::WithThousands(r_.timer_period),
+        CountText(r_.ticks, "tick"));
   }
 
   void Plugin() {
@@ -359,7 +360,7 @@ class Page {
       const std::string pair =
           fmt::format("{} + {}", m.creature.empty() ? "(none)" : IsolatedHtml(m.creature),
                       m.mate.empty() ? "(none)" : IsolatedHtml(m.mate));
-      Put("<tr>{}{}{}{}</tr>\n", CardCell("Second", WithThousands(m.at), "n"),
+      Put("<tr>{}{}{}{}</tr>\n", CardCell("Second", text::WithThousands(m.at), "n"),
           CardCell("Creatures", pair),
           CardCell("Result", m.proceeded ? "proceeded" : "<strong>refused by Tarnwick</strong>"),
           CardCell("What the world showed", EscapeHtml(outcomes_.ReasonOf(m).text), "prose"));
@@ -446,7 +447,7 @@ class Page {
               : fmt::format("<strong>{}</strong>: {}", FateState(c.fate), EscapeHtml(FateText(c)));
       Put("<tr>{}{}{}{}{}{}</tr>\n", CardCell("Name", EscapeHtml(c.name), "text head"),
           CardCell("Class", EscapeHtml(r_.ClassLabel(c.class_id))),
-          CardCell("Spawned", WithThousands(c.spawned_at) + " s"),
+          CardCell("Spawned", text::WithThousands(c.spawned_at) + " s"),
           CardCell("At the end", EscapeHtml(DescribeState(c))), CardCell("Fate", fate),
           CardCell("Why not culled", EscapeHtml(outcomes_.Why(c)), "prose"));
     }
@@ -458,7 +459,7 @@ class Page {
         "<h2>What happened</h2>\n<div class=\"wide\"><table id=\"timeline\">\n<thead><tr>"
         "<th>Second</th><th>Time</th><th>Event</th></tr></thead>\n<tbody>\n";
     for (const TimelineEntry& e : r_.timeline) {
-      Put("<tr>{}{}{}</tr>\n", NumberCell(e.at), Cell(RunTime(e.at, true), "n"),
+      Put("<tr>{}{}{}</tr>\n", NumberCell(e.at), Cell(text::RunTime(e.at, true), "n"),
           TextCell(e.text, "prose"));
     }
     out_ += "</tbody>\n</table></div>\n";

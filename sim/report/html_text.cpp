@@ -37,7 +37,7 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 // `text` as the page shows it, before markup is escaped: in valid UTF-8, cut after
 // kPageTextLimit characters, with controls and overrides shown escaped.
 std::string PageForm(std::string_view text) {
-  const std::string valid = ValidUtf8(text);
+  const std::string valid = text::ValidUtf8(text);
   std::size_t characters = 0;
   std::size_t cut = valid.size();
   for (std::size_t i = 0; i < valid.size(); ++i) {
@@ -48,11 +48,11 @@ std::string PageForm(std::string_view text) {
     }
     ++characters;
   }
-  if (cut == valid.size()) return ShownText(valid);
+  if (cut == valid.size()) return text::ShownText(valid);
   const auto more =
       std::count_if(valid.begin() + static_cast<std::ptrdiff_t>(cut), valid.end(), StartsCharacter);
-  return ShownText(std::string_view(valid).substr(0, cut)) + "\u2026 (" +
-         Counted(more, "more character") + ")";
+  return text::ShownText(std::string_view(valid).substr(0, cut)) + "\u2026 (" +
+         text::Counted(more, "more character") + ")";
 }
 
 }  // namespace

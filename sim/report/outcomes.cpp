@@ -31,7 +31,7 @@ SettingRead<Value> ReadOne(const nlohmann::json& document, const tarnwick::Setti
 // "1,000" or "12.5": a number of the config as an admin wrote it.
 std::string SettingNumber(double value) {
   if (std::floor(value) == value && std::fabs(value) < 1e15) {
-    return WithThousands(static_cast<std::int64_t>(value));
+    return text::WithThousands(static_cast<std::int64_t>(value));
   }
   return fmt::format("{:g}", value);
 }
@@ -42,7 +42,7 @@ std::string EggsWithin(std::size_t eggs, float range, const std::string& creatur
   return fmt::format(
       "{} that would hatch {} within {} game units ({:g} m) of {}; the maximum is {}", counted,
       eggs >= 2 ? "lie" : "lies", SettingNumber(range), static_cast<double>(range) / 100.0,
-      creature, WithThousands(maximum));
+      creature, text::WithThousands(maximum));
 }
 
 // The facts of a mating that let it reach the game, or that stop it; `refuses` tells which.
@@ -99,7 +99,7 @@ std::string ConfigStanding(const Report& report, std::size_t index) {
   const std::optional<std::size_t> before = IndexOfConfigInForce(report, index);
   if (!before) return "refused";
   return fmt::format("refused: the config in force since {} s stays",
-                     WithThousands(report.configs[*before].at));
+                     text::WithThousands(report.configs[*before].at));
 }
 
 HeldSettings ReadHeldSettings(const ConfigRecord& config) {
@@ -188,7 +188,7 @@ CullOutcome Outcomes::Of(const CreatureRecord& c) const {
 }
 
 std::string Outcomes::Why(const CreatureRecord& c) const {
-  const std::string at = fmt::format("at its check at {} s", WithThousands(c.checked.at));
+  const std::string at = fmt::format("at its check at {} s", text::WithThousands(c.checked.at));
   switch (Of(c)) {
     case CullOutcome::kCulledDestroyed:
     case CullOutcome::kCulledKilled:

@@ -67,7 +67,7 @@ const char* FateHow(Fate fate) {
 }
 
 std::string FateText(const CreatureRecord& r) {
-  const std::string at = WithThousands(r.fate_at);
+  const std::string at = text::WithThousands(r.fate_at);
   switch (r.fate) {
     case Fate::kAlive:
       return "alive at the end";
@@ -112,11 +112,11 @@ std::string LocationText(const FVector& v) {
 }
 
 std::string NumberText(std::size_t count) {
-  return WithThousands(static_cast<std::int64_t>(count));
+  return text::WithThousands(static_cast<std::int64_t>(count));
 }
 
 std::string CountText(std::size_t count, const char* noun, const char* plural) {
-  return Counted(static_cast<std::int64_t>(count), noun, plural);
+  return text::Counted(static_cast<std::int64_t>(count), noun, plural);
 }
 
 PluginOutcome PluginOutcomeOf(const Report& report) {

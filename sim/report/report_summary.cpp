@@ -20,7 +20,7 @@ namespace sim::server {
 namespace {
 
 // "[ 1,234 s]": a second of the run at the start of a line.
-std::string Seconds(std::int64_t at) { return fmt::format("[{:>6} s]", WithThousands(at)); }
+std::string Seconds(std::int64_t at) { return fmt::format("[{:>6} s]", text::WithThousands(at)); }
 
 // The widest a column of names is padded to: a longer name (a mod's class told apart by many
 // folders, a hostile creature name) runs on, and the column stays as wide as the common ones.
@@ -57,8 +57,8 @@ void PrintRun(const Report& report, std::ostream& out) {
   fmt::print(out, "Server folder: {}{}\n", report.server_dir,
              report.server_dir_removed ? " (temporary, removed afterwards)" : "");
   fmt::print(out, "Simulated {} s from {}, host timer every {} s ({})\n",
-             WithThousands(report.until), CalendarText(report.start_time),
-             WithThousands(report.timer_period), CountText(report.ticks, "tick"));
+             text::WithThousands(report.until), CalendarText(report.start_time),
+             text::WithThousands(report.timer_period), CountText(report.ticks, "tick"));
 }
 
 void PrintPlugin(const Report& report, std::ostream& out) {
@@ -66,7 +66,7 @@ void PrintPlugin(const Report& report, std::ostream& out) {
   if (plugin.loaded) {
     fmt::print(out, "Plugin: loaded{}\n",
                report.unloaded_at
-                   ? fmt::format(" and unloaded at {} s", WithThousands(*report.unloaded_at))
+                   ? fmt::format(" and unloaded at {} s", text::WithThousands(*report.unloaded_at))
                    : "");
     if (plugin.config_problems) {
       out << "  with config problems: each setting they name fails where it is read (see Config "

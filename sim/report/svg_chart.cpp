@@ -79,7 +79,7 @@ std::int64_t TimeTickStep(std::int64_t span) {
 }
 
 // A moment of the run for a tooltip: "0:05", or "0:02:30" when it is not a whole minute.
-std::string Moment(std::int64_t second) { return RunTime(second, second % 60 != 0); }
+std::string Moment(std::int64_t second) { return text::RunTime(second, second % 60 != 0); }
 
 class Plot {
  public:
@@ -151,7 +151,7 @@ class Plot {
       const std::int64_t shown = lines ? (s.values.empty() ? 0 : s.values.back()) : Sum(s.values);
       Put("<li data-series=\"{}\"><span class=\"swatch\" style=\"background:{}\"></span>{} ({}{})"
           "</li>\n",
-          EscapeHtml(s.key), EscapeHtml(s.colour), EscapeHtml(s.label), WithThousands(shown),
+          EscapeHtml(s.key), EscapeHtml(s.colour), EscapeHtml(s.label), text::WithThousands(shown),
           lines ? " at the end" : " in all");
     }
     out_ += "</ul>\n";
@@ -160,11 +160,11 @@ class Plot {
   void ValueAxis() {
     std::size_t widest = 1;
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
-      widest = std::max(widest, WithThousands(v).size());
+      widest = std::max(widest, text::WithThousands(v).size());
     }
     Put("<div class=\"value-axis\" style=\"width:calc({}ch + 10px)\">", widest);
     for (std::int64_t v = 0; v <= ticks_.top; v += ticks_.step) {
-      Put("<span style=\"top:{}px\">{}</span>", Px(Y(v)), WithThousands(v));
+      Put("<span style=\"top:{}px\">{}</span>", Px(Y(v)), text::WithThousands(v));
     }
     out_ += "</div>\n";
   }
@@ -186,7 +186,7 @@ class Plot {
     out_ += "<div class=\"time-axis\">";
     for (std::int64_t t = 0; t <= span_; t += step) {
       Put("<span style=\"left:{}%\">{}</span>", Px(X(t) * 100 / kPlotWidth),
-          minutes ? std::to_string(t / 60) : RunTime(t));
+          minutes ? std::to_string(t / 60) : text::RunTime(t));
     }
     Put("</div>\n<div class=\"axis-title\">simulated time ({})</div>\n",
         minutes ? "minutes" : "hours:minutes");
@@ -243,7 +243,7 @@ class Plot {
     for (std::size_t i = 0; i < buckets_; ++i) {
       std::vector<std::string> values;
       for (const ChartSeries& s : chart_.series) {
-        values.push_back(fmt::format("{} {}", s.label, WithThousands(ValueAt(s, i))));
+        values.push_back(fmt::format("{} {}", s.label, text::WithThousands(ValueAt(s, i))));
       }
       const std::string text =
           fmt::format("{} to {}{}{}{}", Moment(BucketStart(i)), Moment(BucketEnd(i)),

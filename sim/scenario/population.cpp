@@ -58,7 +58,7 @@ class NoBeginPlayRecords {
                                      std::size_t* class_index) {
   std::size_t which = 0;
   ::sim::CreatureSpec spec = DrawCreature(random, params, std::move(name), &which);
-  spec.class_path = Utf8ToUtf16(params.classes[which]);
+  spec.class_path = text::Utf8ToUtf16(params.classes[which]);
   if (class_index) *class_index = which;
   return spec;
 }
@@ -117,7 +117,7 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
     std::size_t which = 0;
     ::sim::CreatureSpec spec = DrawCreature(random, *this, prefix + std::to_string(i), &which);
     if (!game_classes[which]) {
-      game_classes[which] = ::sim::Game::Get().ClassFor(Utf8ToUtf16(classes[which]));
+      game_classes[which] = ::sim::Game::Get().ClassFor(text::Utf8ToUtf16(classes[which]));
     }
     spec.game_class = game_classes[which];
     // The record keeps no name: it is found by the creature's name in the game, which says where
@@ -134,9 +134,10 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
     layers += spec.lays_eggs;
     stage.AddAndBeginPlay(spec, std::move(record));
   }
-  report.Note(stage.now(), "populate: " + Counted(count, "creature") + " (" +
-                               Counted(babies, "baby", "babies") + ", " + WithThousands(wild) +
-                               " wild, " + Counted(layers, "egg-layer") + "), seed " +
+  report.Note(stage.now(), "populate: " + text::Counted(count, "creature") + " (" +
+                               text::Counted(babies, "baby", "babies") + ", " +
+                               text::WithThousands(wild) + " wild, " +
+                               text::Counted(layers, "egg-layer") + "), seed " +
                                std::to_string(seed));
 }
 

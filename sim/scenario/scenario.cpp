@@ -113,12 +113,12 @@ Scenario ParseScenario(const json& document) {
 Scenario LoadScenario(const std::filesystem::path& path) {
   json document;
   try {
-    document = ParseJsonText(ReadInputFile(path, "scenario"));
-  } catch (const InputError& error) {
+    document = text::ParseJsonText(text::ReadInputFile(path, "scenario"));
+  } catch (const text::InputError& error) {
     throw ScenarioError(error.what());
-  } catch (const JsonTextError& error) {
+  } catch (const text::JsonTextError& error) {
     throw ScenarioError(path.string() + ": " + error.what() +
-                        (error.too_deep ? "; " + NestingLimit() : ""));
+                        (error.too_deep ? "; " + text::NestingLimit() : ""));
   }
   try {
     return ParseScenario(document);

@@ -80,7 +80,7 @@ void SpawnAction::CheckNames(ScenarioNames& names) const { names.NewCreature(nam
 void SpawnAction::Run(ScenarioStage& stage, const Event&) const {
   ::sim::CreatureSpec spec;
   spec.name = name;
-  if (class_path) spec.class_path = Utf8ToUtf16(*class_path);
+  if (class_path) spec.class_path = text::Utf8ToUtf16(*class_path);
   spec.team = team;
   spec.baby = baby;
   spec.lays_eggs = lays_eggs;

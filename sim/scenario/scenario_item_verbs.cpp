@@ -34,7 +34,7 @@ void DropItemAction::Run(ScenarioStage& stage, const Event&) const {
   spec.location = location;
   spec.has_item = has_item;
   spec.egg = egg;
-  if (hatches) spec.hatches = Utf8ToUtf16(*hatches);
+  if (hatches) spec.hatches = text::Utf8ToUtf16(*hatches);
   stage.Item(name) = game.WeakOf(game.Drop(spec));
   const std::string kind = !has_item ? "an empty dropped item"
                            : !egg    ? "a dropped item (not an egg)"

@@ -285,10 +285,11 @@ class Runner : public ScenarioStage {
     sights_.clear();
     unknown_culls_.clear();
     if (populated_destroyed + populated_killed > 0) {
-      report_.Note(now_, Counted(static_cast<std::int64_t>(populated_destroyed + populated_killed),
+      report_.Note(now_,
+                   text::Counted(static_cast<std::int64_t>(populated_destroyed + populated_killed),
                                  "generated creature") +
-                             " culled by Tarnwick (" + WithThousands(populated_destroyed) +
-                             " destroyed, " + WithThousands(populated_killed) + " killed)");
+                       " culled by Tarnwick (" + text::WithThousands(populated_destroyed) +
+                       " destroyed, " + text::WithThousands(populated_killed) + " killed)");
     }
     for (const ::sim::ChatLine& line : Game::Get().TakeChat()) {
       report_.chat.push_back({now_, line.player, line.text, line.color});

@@ -18,18 +18,18 @@ using Verdict = ConfigCheck::Verdict;
 std::optional<std::string> ReadStandardInput(std::istream& in, std::string& unreadable) {
   std::string text;
   std::vector<char> buffer(64 * 1024);
-  while (text.size() <= kMaxInputBytes && in) {
+  while (text.size() <= text::kMaxInputBytes && in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
   }
   const std::string cannot = "cannot read standard input: ";
   if (in.bad()) {
     unreadable = cannot + "reading it failed";
-  } else if (text.size() > kMaxInputBytes) {
-    unreadable = cannot + "it holds more than the " + std::to_string(kMaxInputBytes >> 20) +
+  } else if (text.size() > text::kMaxInputBytes) {
+    unreadable = cannot + "it holds more than the " + std::to_string(text::kMaxInputBytes >> 20) +
                  " MiB tarnwick-sim reads from a config file";
-  } else if (const auto fault = FindNestingFault(text)) {
-    unreadable = cannot + "it is " + *fault + "; " + NestingLimit();
+  } else if (const auto fault = text::FindNestingFault(text)) {
+    unreadable = cannot + "it is " + *fault + "; " + text::NestingLimit();
   }
   if (!unreadable.empty()) return std::nullopt;
   return text;
@@ -92,7 +92,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, s
           if (text) check = CheckConfigText(*text, {});
         }
       } else {
-        ReadConfigInput(file);  // only a regular file, within the size and nesting limits
+        text::ReadConfigInput(file);  // only a regular file, within the size and nesting limits
         check = CheckConfigFile(file);
       }
       if (check.out_of_memory) {
@@ -103,7 +103,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, s
                  (check.verdict == Verdict::kMissing || check.verdict == Verdict::kUnreadable)) {
         unreadable = "cannot read the config file " + file + ": it cannot be opened";
       }
-    } catch (const InputError& error) {
+    } catch (const text::InputError& error) {
       unreadable = error.what();
     } catch (const std::bad_alloc&) {  // reading the text itself, before the check could count
       unreadable = "cannot check the config " +

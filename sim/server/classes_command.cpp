@@ -28,13 +28,14 @@ void PrintText(const std::vector<std::string>& words, const std::vector<const Cr
                "No creature of the catalog{}. The catalog (dated {}) holds {} creatures of the "
                "base game and its official maps; a creature newer than it, or a mod's, is not in "
                "it: see the \"Creatures per class\" table of tarnwick-sim run.\n",
-               ShownText(asked), game.date(), game.creatures().size());
+               text::ShownText(asked), game.date(), game.creatures().size());
     return;
   }
-  fmt::print(out, "{} {} of the catalog (dated {}){}; the line under each is its IgnoreDinos "
+  fmt::print(out,
+             "{} {} of the catalog (dated {}){}; the line under each is its IgnoreDinos "
              "entry:\n",
              found.size(), found.size() == 1 ? "creature" : "creatures", game.date(),
-             ShownText(asked));
+             text::ShownText(asked));
   for (const Creature* creature : found) {
     fmt::print(out, "\n{}  ({}{})\n  \"{}\"\n", creature->name, Joined(creature->maps),
                creature->confirmed() ? "" : "; one source only",

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   const sim::platform::ConsoleOutput console_err(std::cerr, sim::platform::StandardStream::kError);
   // Whatever any input put in the text printed (a key, a name, a command, a path), nothing of it
   // reaches the terminal as a control: each such character is shown as <U+001B> and the like.
-  const sim::server::ShownOutput shown_out(std::cout);
-  const sim::server::ShownOutput shown_err(std::cerr);
+  const sim::text::ShownOutput shown_out(std::cout);
+  const sim::text::ShownOutput shown_err(std::cerr);
   try {
     return sim::server::ExitCode(sim::server::RunCommandLine(argc, argv));
   } catch (const std::exception& error) {

@@ -27,7 +27,7 @@ namespace {
 std::string Culled(const CreatureRecord& r) {
   const std::string how = r.fate == Fate::kCulledKilled ? "killed, body left"
                                                         : "removed from the world";
-  return fmt::format("culled at {} s ({})", WithThousands(r.fate_at), how);
+  return fmt::format("culled at {} s ({})", text::WithThousands(r.fate_at), how);
 }
 
 // What became of one of the world's creatures, and why as far as the run shows it (the report's
@@ -35,9 +35,10 @@ std::string Culled(const CreatureRecord& r) {
 std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, const Outcomes& outcomes) {
   if (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled) return Culled(r);
   if (world.cut_short && outcomes.Of(r) == CullOutcome::kNotChecked) {
-    return fmt::format("not culled within the preview: its check is due at {} s, later than it "
-                       "plays",
-                       WithThousands(world.interval));
+    return fmt::format(
+        "not culled within the preview: its check is due at {} s, later than it "
+        "plays",
+        text::WithThousands(world.interval));
   }
   return outcomes.Why(r);
 }
@@ -47,9 +48,10 @@ void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream&
   fmt::print(out,
              "\nWhat the plugin does to each class: a wild baby, a wild adult and a tamed baby of "
              "each begin play at 0 s; IntervalToKill {} s{}.\n",
-             WithThousands(world.interval),
-             world.interval_from_config ? "" : " (the plugin cannot read the config's value: "
-                                               "300 s stands in)");
+             text::WithThousands(world.interval),
+             world.interval_from_config ? ""
+                                        : " (the plugin cannot read the config's value: "
+                                          "300 s stands in)");
   for (const PreviewClass& c : world.classes) {
     fmt::print(out, "\n  {}{}\n    {}\n", c.label,
                c.named_by_config ? "  (named in IgnoreDinos)" : "",
@@ -96,8 +98,8 @@ ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
   if (!PrepareRun(arguments.report, arguments.html)) return ExitStatus::kUsage;
   std::string text;
   try {
-    text = ReadConfigInput(arguments.config);
-  } catch (const InputError& error) {
+    text = text::ReadConfigInput(arguments.config);
+  } catch (const text::InputError& error) {
     std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
     return ExitStatus::kUsage;
   }
@@ -107,7 +109,7 @@ ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
     return ExitStatus::kFailed;
   }
   const ConfigCheck check = CheckConfigText(text, {});
-  fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", ShownText(arguments.config));
+  fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", text::ShownText(arguments.config));
   PrintConfigCheck(check, std::cout, "");
   const PreviewWorld world = BuildPreviewWorld(text, check);
   RunOptions options;

@@ -56,7 +56,7 @@ bool WriteOutput(const std::filesystem::path& path, const std::string& text, con
 // `value` with every string and key in ValidUtf8's form. The report nests a few levels of its
 // own making; the texts from the input are its strings and keys.
 nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
-  if (value.is_string()) return ValidUtf8(value.get_ref<const std::string&>());
+  if (value.is_string()) return text::ValidUtf8(value.get_ref<const std::string&>());
   if (value.is_array()) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto& element : value) out.push_back(WithValidUtf8(element));
@@ -64,7 +64,8 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
   }
   if (value.is_object()) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, member] : value.items()) out[ValidUtf8(key)] = WithValidUtf8(member);
+    for (const auto& [key, member] : value.items())
+      out[text::ValidUtf8(key)] = WithValidUtf8(member);
     return out;
   }
   return value;
@@ -81,10 +82,10 @@ void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
                                                                                      : nullptr;
     if (!verb) continue;
     std::cout << "Note: the scenario changes config.json at " << event.at << " s (" << verb
-              << "), so " << ShownText(config.string())
+              << "), so " << text::ShownText(config.string())
               << " is in force only until then; to see that file alone at work, run "
                  "tarnwick-sim preview "
-              << ShownText(config.string()) << "\n";
+              << text::ShownText(config.string()) << "\n";
     return;
   }
 }
@@ -172,8 +173,8 @@ ExitStatus RunCommand(const RunArguments& arguments) {
   options.server_dir = arguments.server_dir;
   if (arguments.config) {
     try {
-      options.config_text = ReadConfigInput(*arguments.config);
-    } catch (const InputError& error) {
+      options.config_text = text::ReadConfigInput(*arguments.config);
+    } catch (const text::InputError& error) {
       std::cerr << "tarnwick-sim: " << error.what() << "; nothing ran\n";
       return ExitStatus::kUsage;
     }

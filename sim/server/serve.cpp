@@ -50,7 +50,8 @@ constexpr int kStdinFd = 0;
 // FIFO or a device, and a small one), or else the environment's password.
 std::string AdminPassword(const std::optional<std::filesystem::path>& file) {
   if (file) {
-    const std::string text = ReadInputFile(*file, "RCON password file", kMaxPasswordFileBytes);
+    const std::string text =
+        text::ReadInputFile(*file, "RCON password file", kMaxPasswordFileBytes);
     std::string line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;

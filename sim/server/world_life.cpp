@@ -61,7 +61,7 @@ void WorldLife::DropEgg(FVector near) {
                           near.Y + random_.Between(-kEggSpread, kEggSpread), near.Z};
   spec.egg = true;
   // Some eggs are duds that will never hatch; the plugin must not count them.
-  if (random_.Chance(0.8)) spec.hatches = Utf8ToUtf16(kEggHatches);
+  if (random_.Chance(0.8)) spec.hatches = text::Utf8ToUtf16(kEggHatches);
   eggs_.push_back({game.WeakOf(game.Drop(spec)), steps_});
 }
 

@@ -5,7 +5,7 @@
 
 #include "src/host/regular_file.h"
 
-namespace sim::server {
+namespace sim::text {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::string ReadConfigInput(const fs::path& path) {
   return text;
 }
 
-}  // namespace sim::server
+}  // namespace sim::text

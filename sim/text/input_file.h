@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::server {
+namespace sim::text {
 
 inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t{64} << 20;  // 64 MiB
 inline constexpr std::size_t kMaxInputDepth = 100;
@@ -63,6 +63,6 @@ std::string NestingLimit();
 // the plugin's business.
 std::string ReadConfigInput(const std::filesystem::path& path);
 
-}  // namespace sim::server
+}  // namespace sim::text
 
 #endif  // TARNWICK_SIM_TEXT_INPUT_FILE_H_

@@ -1,6 +1,6 @@
 #include "sim/text/number_text.h"
 
-namespace sim::server {
+namespace sim::text {
 
 std::string WithThousands(std::int64_t value) {
   const bool negative = value < 0;
@@ -28,4 +28,4 @@ std::string RunTime(std::int64_t seconds, bool with_seconds) {
   return out;
 }
 
-}  // namespace sim::server
+}  // namespace sim::text

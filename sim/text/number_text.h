@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sim::server {
+namespace sim::text {
 
 // 1234567 -> "1,234,567".
 std::string WithThousands(std::int64_t value);
@@ -20,6 +20,6 @@ std::string Counted(std::int64_t count, const std::string& noun, const char* plu
 // "h:mm:ss" when `with_seconds` (3661 -> "1:01:01").
 std::string RunTime(std::int64_t seconds, bool with_seconds = false);
 
-}  // namespace sim::server
+}  // namespace sim::text
 
 #endif  // TARNWICK_SIM_TEXT_NUMBER_TEXT_H_

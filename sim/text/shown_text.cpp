@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace sim::server {
+namespace sim::text {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::streamsize ShownOutput::xsputn(const char* data, std::streamsize size) {
 
 int ShownOutput::sync() { return target_->pubsync(); }
 
-}  // namespace sim::server
+}  // namespace sim::text

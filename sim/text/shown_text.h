@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::server {
+namespace sim::text {
 
 // Shown escaped: the C0 controls but tab, line feed and the carriage return of a CR LF line end;
 // DEL; the C1 controls (U+0080 to U+009F); the bidirectional embeddings, overrides and isolates
@@ -72,6 +72,6 @@ class ShownOutput final : private std::streambuf {
   std::string shown_;
 };
 
-}  // namespace sim::server
+}  // namespace sim::text
 
 #endif  // TARNWICK_SIM_TEXT_SHOWN_TEXT_H_

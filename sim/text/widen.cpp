@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sim::server {
+namespace sim::text {
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
@@ -50,4 +50,4 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-}  // namespace sim::server
+}  // namespace sim::text

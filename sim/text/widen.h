@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace sim::server {
+namespace sim::text {
 
 // Malformed UTF-8 bytes become U+FFFD, so a bad path still reaches the game as something.
 std::u16string Utf8ToUtf16(std::string_view text);
 
-}  // namespace sim::server
+}  // namespace sim::text
 
 #endif  // TARNWICK_SIM_TEXT_WIDEN_H_

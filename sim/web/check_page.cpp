@@ -33,8 +33,8 @@ std::string Printed(bool json, const std::string& name, const std::string& what,
   std::ostringstream out;
   std::ostringstream err;
   {
-    const ShownOutput shown_out(out);
-    const ShownOutput shown_err(err);
+    const text::ShownOutput shown_out(out);
+    const text::ShownOutput shown_err(err);
     try {
       command(out, err);
     } catch (const std::exception& error) {
@@ -80,9 +80,9 @@ std::string CheckDroppedFile(std::string_view name, std::string_view bytes, bool
 std::string RefuseDroppedFile(std::string_view name, std::uint64_t size, bool json) {
   const std::string file = FileName(name);
   try {
-    RequireInputSize(file, "config file", size);
+    text::RequireInputSize(file, "config file", size);
     return "";
-  } catch (const InputError& error) {
+  } catch (const text::InputError& error) {
     return Printed(json, file, "", [&](std::ostream& out, std::ostream& err) {
       CheckReport report(false, json, out, err);
       report.AddUnreadable(file, error.what());
