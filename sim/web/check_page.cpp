@@ -13,7 +13,7 @@
 #include "sim/text/input_file.h"
 #include "sim/text/shown_text.h"
 
-namespace sim::server {
+namespace sim::web {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string Printed(bool json, const std::string& name, const std::string& what,
     try {
       command(out, err);
     } catch (const std::exception& error) {
-      CheckReport report(false, json, out, err);
+      server::CheckReport report(false, json, out, err);
       report.AddUnreadable(name, "cannot check " + what + ": " + error.what());
       report.Finish();
     }
@@ -71,7 +71,7 @@ std::string CheckDroppedFile(std::string_view name, std::string_view bytes, bool
   std::string answer =
       Printed(json, file, "the config file " + file, [&](std::ostream& out, std::ostream& err) {
         std::istringstream no_input;
-        RunCheckCommand({file}, false, no_input, out, err, json);
+        server::RunCheckCommand({file}, false, no_input, out, err, json);
       });
   fs::remove(kDropFolder / file, ignored);
   return answer;
@@ -84,7 +84,7 @@ std::string RefuseDroppedFile(std::string_view name, std::uint64_t size, bool js
     return "";
   } catch (const text::InputError& error) {
     return Printed(json, file, "", [&](std::ostream& out, std::ostream& err) {
-      CheckReport report(false, json, out, err);
+      server::CheckReport report(false, json, out, err);
       report.AddUnreadable(file, error.what());
       report.Finish();
     });
@@ -94,7 +94,7 @@ std::string RefuseDroppedFile(std::string_view name, std::uint64_t size, bool js
 std::string CheckPastedText(std::string_view text, bool json) {
   return Printed(json, kStandardInput, "standard input", [&](std::ostream& out, std::ostream& err) {
     std::istringstream in{std::string(text)};
-    RunCheckCommand({"-"}, false, in, out, err, json);
+    server::RunCheckCommand({"-"}, false, in, out, err, json);
   });
 }
 
@@ -103,8 +103,8 @@ std::string FindClasses(std::string_view words) {
   std::istringstream in{std::string(words)};
   for (std::string word; in >> word;) cut.push_back(word);
   return Printed(true, "", "", [&](std::ostream& out, std::ostream&) {
-    RunClassesCommand(cut, /*json=*/true, out);
+    server::RunClassesCommand(cut, /*json=*/true, out);
   });
 }
 
-}  // namespace sim::server
+}  // namespace sim::web

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim::server {
+namespace sim::web {
 
 // `check NAME` for a file named `name` that holds `bytes`, as if it lay in the current folder:
 // the file is written to the page's file system (in memory) for the check and removed after.
@@ -26,6 +26,6 @@ std::string CheckPastedText(std::string_view text, bool json);
 // `classes --json WORDS`, the words being `words` cut at blanks.
 std::string FindClasses(std::string_view words);
 
-}  // namespace sim::server
+}  // namespace sim::web
 
 #endif  // TARNWICK_SIM_WEB_CHECK_PAGE_H_

@@ -29,23 +29,22 @@ extern "C" {
 // `json` is 1 for `check --json`, 0 for the text of `check`.
 EMSCRIPTEN_KEEPALIVE const char* tw_check_file(const char* name, std::size_t name_size,
                                                const char* bytes, std::size_t size, int json) {
-  return Answer(
-      sim::server::CheckDroppedFile(Bytes(name, name_size), Bytes(bytes, size), json != 0));
+  return Answer(sim::web::CheckDroppedFile(Bytes(name, name_size), Bytes(bytes, size), json != 0));
 }
 
 // `size` is a double, the type of a file's size in the page's script (exact to 2^53 bytes).
 EMSCRIPTEN_KEEPALIVE const char* tw_refuse_file(const char* name, std::size_t name_size,
                                                 double size, int json) {
-  return Answer(sim::server::RefuseDroppedFile(Bytes(name, name_size),
-                                               static_cast<std::uint64_t>(size), json != 0));
+  return Answer(sim::web::RefuseDroppedFile(Bytes(name, name_size),
+                                            static_cast<std::uint64_t>(size), json != 0));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tw_check_text(const char* text, std::size_t size, int json) {
-  return Answer(sim::server::CheckPastedText(Bytes(text, size), json != 0));
+  return Answer(sim::web::CheckPastedText(Bytes(text, size), json != 0));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tw_classes(const char* words, std::size_t size) {
-  return Answer(sim::server::FindClasses(Bytes(words, size)));
+  return Answer(sim::web::FindClasses(Bytes(words, size)));
 }
 
 }  // extern "C"
