@@ -18,7 +18,7 @@
 namespace tw_bench {
 namespace {
 
-using sim::server::ConfigCheck;
+using sim::check::ConfigCheck;
 
 // {"IgnoreDinos": [...]} of `count` distinct mods' paths, each in the plugin's form or, when
 // `mistaken`, without its .Asset part (warned about, with the corrected string offered).
@@ -58,7 +58,7 @@ void CheckIgnoreList(benchmark::State& state, bool mistaken) {
   const std::size_t warnings = mistaken ? count : 0;
   const double total = Seconds([&] {
     for (auto _ : state) {
-      const ConfigCheck check = sim::server::CheckConfigText(text, {});
+      const ConfigCheck check = sim::check::CheckConfigText(text, {});
       if (check.verdict != ConfigCheck::Verdict::kAccepted ||
           check.warnings.size() + check.more_warnings != warnings) {
         Fail(state, "unexpected verdict or warnings");
@@ -69,7 +69,7 @@ void CheckIgnoreList(benchmark::State& state, bool mistaken) {
                       total / static_cast<double>(state.iterations()), "the plugin's reader alone");
   state.counters["file_bytes"] = static_cast<double>(text.size());
   state.counters["peak_heap_per_file_byte"] =
-      PeakPerByte(text, [&] { (void)sim::server::CheckConfigText(text, {}); });
+      PeakPerByte(text, [&] { (void)sim::check::CheckConfigText(text, {}); });
 }
 
 void BM_CheckIgnoreListClean(benchmark::State& state) { CheckIgnoreList(state, false); }
@@ -82,15 +82,15 @@ void BM_CheckWrongValues(benchmark::State& state) {
   for (std::size_t i = 1; i < count; ++i) text += ",0";
   text += "]}";
   for (auto _ : state) {
-    const ConfigCheck check = sim::server::CheckConfigText(text, {});
+    const ConfigCheck check = sim::check::CheckConfigText(text, {});
     if (check.problems.size() + check.more_problems != count ||
-        check.problems.size() != sim::server::kShownFindings) {
+        check.problems.size() != sim::check::kShownFindings) {
       Fail(state, "problems not counted");
     }
   }
   state.counters["file_bytes"] = static_cast<double>(text.size());
   state.counters["peak_heap_per_file_byte"] =
-      PeakPerByte(text, [&] { (void)sim::server::CheckConfigText(text, {}); });
+      PeakPerByte(text, [&] { (void)sim::check::CheckConfigText(text, {}); });
 }
 
 BENCHMARK(BM_CheckParseOnly)->Arg(10000)->Unit(benchmark::kMillisecond);

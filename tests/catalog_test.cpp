@@ -125,7 +125,7 @@ TEST(ClassesCommand, PrintsReadyEntries) {
   ASSERT_EQ(document["creatures"].size(), Catalog::Game().creatures().size());
   for (const nlohmann::json& creature : document["creatures"]) {
     EXPECT_EQ(creature["ignore_entry"],
-              sim::server::BlueprintPathFor(creature["class_path"].get<std::string>()));
+              sim::check::BlueprintPathFor(creature["class_path"].get<std::string>()));
   }
 }
 

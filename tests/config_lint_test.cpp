@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using sim::check::LintConfigText;
 using sim::server::ExitStatus;
-using sim::server::LintConfigText;
 using sim::server::RunCheckCommand;
 using tw_test::Contains;
 using tw_test::Scratch;

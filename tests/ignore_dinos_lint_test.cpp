@@ -24,13 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using sim::catalog::Catalog;
-using sim::server::BlueprintPathFor;
-using sim::server::CheckConfigText;
-using sim::server::ConfigCheck;
-using sim::server::ExamineIgnoreEntry;
-using sim::server::GameClassOf;
-using sim::server::IgnoreEntryAdvice;
-using sim::server::KnownClasses;
+using sim::check::BlueprintPathFor;
+using sim::check::CheckConfigText;
+using sim::check::ConfigCheck;
+using sim::check::ExamineIgnoreEntry;
+using sim::check::GameClassOf;
+using sim::check::IgnoreEntryAdvice;
+using sim::check::KnownClasses;
 using tw_test::Contains;
 using tw_test::Scratch;
 
@@ -262,7 +262,7 @@ TEST_P(IgnoreAdviceTest, OfferedStringsPassTheCheck) {
   for (const std::string& offered : c.offered) {
     EXPECT_TRUE(Contains(warning, offered)) << warning;
     const std::string class_path = GameClassOf(offered).value_or("");
-    EXPECT_TRUE(Catalog::Game().ByPath(class_path) || sim::server::IsModClassPath(class_path))
+    EXPECT_TRUE(Catalog::Game().ByPath(class_path) || sim::check::IsModClassPath(class_path))
         << offered;
     const ConfigCheck again = CheckConfigText(IgnoreList({offered}), c.also_known);
     EXPECT_EQ(again.verdict, ConfigCheck::Verdict::kAccepted);

@@ -77,7 +77,7 @@ TEST_P(PreviewWorldTest, SparesExactlyWhatTheConfigLists) {
     }
     const std::string class_path = creature["class"];
     const bool spared = std::find(listed.begin(), listed.end(),
-                                  sim::server::BlueprintPathFor(class_path)) != listed.end();
+                                  sim::check::BlueprintPathFor(class_path)) != listed.end();
     const bool wild = creature["team"] == 2000000000;
     const bool target = wild && (creature["baby"] == true || adults);
     SCOPED_TRACE(name);

@@ -15,8 +15,8 @@
 
 namespace {
 
+using sim::check::ConfigCheck;
 using sim::server::CheckSight;
-using sim::server::ConfigCheck;
 using sim::server::ConfigRecord;
 using sim::server::CreatureRecord;
 using sim::server::Exchange;

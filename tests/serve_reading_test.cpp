@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using ::sim::server::ReadingChecks;
 using ::sim::session::ConfigReading;
 using ::sim::session::Session;
-using Verdict = ::sim::server::ConfigCheck::Verdict;
+using Verdict = ::sim::check::ConfigCheck::Verdict;
 using ::testing::HasSubstr;
 
 constexpr const char* kAccepted = R"({"IntervalToKill": 7})";

@@ -17,7 +17,7 @@
 #include "sim/text/input_file.h"
 #include "src/core/config_rules.h"
 
-namespace sim::server {
+namespace sim::check {
 
 namespace {
 
@@ -289,4 +289,4 @@ void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::st
   more(check.more_notes, check.more_notes == 1 ? "note" : "notes");
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

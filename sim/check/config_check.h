@@ -17,7 +17,7 @@
 #include "sim/check/config_text_lint.h"
 #include "sim/check/findings.h"
 
-namespace sim::server {
+namespace sim::check {
 
 struct ConfigCheck {
   enum class Verdict {
@@ -91,6 +91,6 @@ std::string VerdictLine(const ConfigCheck& check);
 // starting with `indent`.
 void PrintConfigCheck(const ConfigCheck& check, std::ostream& out, const std::string& indent);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_CONFIG_CHECK_H_

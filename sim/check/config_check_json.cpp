@@ -1,6 +1,6 @@
 #include "sim/check/config_check_json.h"
 
-namespace sim::server {
+namespace sim::check {
 
 nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check) {
   const auto or_null = [](const std::string& text) {
@@ -23,4 +23,4 @@ nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check) {
           {"offered", check.offered}};
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

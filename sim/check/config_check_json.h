@@ -8,7 +8,7 @@
 
 #include "sim/check/config_check.h"
 
-namespace sim::server {
+namespace sim::check {
 
 // {"verdict", "verdict_line", "hint", "reason", "consequences", "problems", "advice",
 // "more_problems", "warnings", "more_warnings", "notes", "more_notes", "offered"}; the lines as the
@@ -16,6 +16,6 @@ namespace sim::server {
 // those listed), "hint" and "reason" null where the text has none.
 nlohmann::ordered_json ConfigCheckToJson(const ConfigCheck& check);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_CONFIG_CHECK_JSON_H_

@@ -18,7 +18,7 @@
 #include "src/culling/blueprint_path.h"
 #include "src/host/utf16.h"
 
-namespace sim::server {
+namespace sim::check {
 
 namespace {
 
@@ -464,4 +464,4 @@ void LintConfig(const json& document, const std::vector<std::string>& known_clas
   LintRange(document, warnings, lint.notes);
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

@@ -14,7 +14,7 @@
 #include "sim/check/findings.h"
 #include "src/core/setting.h"
 
-namespace sim::server {
+namespace sim::check {
 
 struct ConfigLint {
   // One per mistake, each naming the key or entry and saying what to write instead: the first
@@ -64,6 +64,6 @@ std::string BlueprintPathFor(std::string_view class_path);
 // that turn `a` into `b`, letter case ignored (ASCII).
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_CONFIG_LINT_H_

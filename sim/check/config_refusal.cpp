@@ -13,7 +13,7 @@
 #include "src/core/config_rules.h"
 #include "src/core/settings.h"
 
-namespace sim::server {
+namespace sim::check {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::vector<std::string> Consequences(const nlohmann::json& document,
   return lines;
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

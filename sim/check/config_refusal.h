@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::server {
+namespace sim::check {
 
 // Beside each of `problems` (FindConfigProblems' messages for `document`), what to write instead
 // where it refuses a setting's value by its type: "write 300 without quotes", "write true without
@@ -22,6 +22,6 @@ std::vector<std::string> AdviseOnTypes(const nlohmann::json& document,
 std::vector<std::string> Consequences(const nlohmann::json& document,
                                       const std::vector<std::string>& named);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_CONFIG_REFUSAL_H_

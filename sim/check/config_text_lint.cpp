@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-namespace sim::server {
+namespace sim::check {
 
 namespace {
 
@@ -643,4 +643,4 @@ TextFindings LintConfigText(std::string_view text) {
   return findings;
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

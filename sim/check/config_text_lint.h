@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim::server {
+namespace sim::check {
 
 // A place in a text as an editor shows it: line and column from 1, the column in characters.
 struct TextPlace {
@@ -44,6 +44,6 @@ struct TextFindings {
 
 TextFindings LintConfigText(std::string_view text);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_CONFIG_TEXT_LINT_H_

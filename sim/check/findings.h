@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim::server {
+namespace sim::check {
 
 // How many messages of one kind a check keeps to show; past them it counts.
 inline constexpr std::size_t kShownFindings = 200;
@@ -47,6 +47,6 @@ class Findings {
   std::size_t total_ = 0;
 };
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_FINDINGS_H_

@@ -8,7 +8,7 @@
 #include "sim/check/ignore_entry_text.h"
 #include "sim/text/widen.h"
 
-namespace sim::server {
+namespace sim::check {
 
 namespace {
 
@@ -635,4 +635,4 @@ IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses&
   return advice;
 }
 
-}  // namespace sim::server
+}  // namespace sim::check

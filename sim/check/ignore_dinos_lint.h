@@ -18,7 +18,7 @@
 
 #include "sim/catalog/catalog.h"
 
-namespace sim::server {
+namespace sim::check {
 
 // True when `class_path` has the form of a creature class of the game: "/Game/", folder names
 // separated by "/", then "<Asset>.<Asset>_C" (the second name in letters of either case); every
@@ -80,6 +80,6 @@ IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry, const KnownClasses&
 IgnoreEntryAdvice ExamineIgnoreEntry(std::string_view entry,
                                      const std::vector<std::string>& known_classes);
 
-}  // namespace sim::server
+}  // namespace sim::check
 
 #endif  // TARNWICK_SIM_CHECK_IGNORE_DINOS_LINT_H_

@@ -5,7 +5,7 @@
 
 #include "src/host/utf16.h"
 
-namespace sim::server::entry_text {
+namespace sim::check::entry_text {
 
 namespace {
 
@@ -257,4 +257,4 @@ std::string CommandAround(const EntryParts& parts) {
          ToUtf8(parts.tail);
 }
 
-}  // namespace sim::server::entry_text
+}  // namespace sim::check::entry_text

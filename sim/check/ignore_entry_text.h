@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim::server::entry_text {
+namespace sim::check::entry_text {
 
 using Units = std::u16string;
 using UnitsView = std::u16string_view;
@@ -72,6 +72,6 @@ std::optional<EntryParts> TakeApart(UnitsView entry);
 // "admincheat SpawnDino "…" 500 0 0 120": the command with the blueprint path left out.
 std::string CommandAround(const EntryParts& parts);
 
-}  // namespace sim::server::entry_text
+}  // namespace sim::check::entry_text
 
 #endif  // TARNWICK_SIM_CHECK_IGNORE_ENTRY_TEXT_H_

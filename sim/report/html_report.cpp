@@ -379,17 +379,17 @@ class Page {
 
   void Config(std::size_t index) {
     const ConfigRecord& config = r_.configs[index];
-    const ConfigCheck& check = config.check;
-    const char* status = check.verdict != ConfigCheck::Verdict::kAccepted ? "bad"
-                         : check.warnings.empty()                         ? "ok"
-                                                                          : "warn";
+    const check::ConfigCheck& check = config.check;
+    const char* status = check.verdict != check::ConfigCheck::Verdict::kAccepted ? "bad"
+                         : check.warnings.empty()                                ? "ok"
+                                                                                 : "warn";
     const std::string standing = ConfigStanding(r_, index);
     // The moment, where the file came from and where it stands, and the verdict: one box.
     Put("<section class=\"config\">\n<div class=\"status {}\"><h3>{}: {}{}</h3>Verdict: "
         "<strong>{}</strong>",
         status, EscapeHtml(Second(config.at)), IsolatedHtml(config.origin),
         standing.empty() ? "" : " (" + EscapeHtml(standing) + ")",
-        EscapeHtml(VerdictName(check.verdict)));
+        EscapeHtml(check::VerdictName(check.verdict)));
     if (!check.reason.empty()) {
       Put(": <span class=\"text\">{}</span>", EscapeHtmlWrappingPaths(check.reason));
     }

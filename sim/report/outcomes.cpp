@@ -85,7 +85,7 @@ std::optional<std::size_t> IndexOfConfigInForce(const Report& report, std::size_
   std::size_t in_force = 0;
   for (std::size_t i = 1; i < configs_seen && i < report.configs.size(); ++i) {
     const ConfigRecord& c = report.configs[i];
-    if (c.reload && c.check.verdict == ConfigCheck::Verdict::kAccepted) in_force = i;
+    if (c.reload && c.check.verdict == check::ConfigCheck::Verdict::kAccepted) in_force = i;
   }
   return in_force;
 }
@@ -95,7 +95,7 @@ std::string ConfigStanding(const Report& report, std::size_t index) {
   if (index == 0) return "the plugin loaded with it";
   const ConfigRecord& config = report.configs.at(index);
   if (!config.reload) return "in force only once a tw.reload takes it";
-  if (config.check.verdict == ConfigCheck::Verdict::kAccepted) return "in force from here";
+  if (config.check.verdict == check::ConfigCheck::Verdict::kAccepted) return "in force from here";
   const std::optional<std::size_t> before = IndexOfConfigInForce(report, index);
   if (!before) return "refused";
   return fmt::format("refused: the config in force since {} s stays",

@@ -21,7 +21,8 @@ std::uint32_t Report::ClassId(const std::optional<std::string>& class_path) {
   const auto [it, added] =
       class_index.emplace(class_path, static_cast<std::uint32_t>(classes.size()));
   if (added) {
-    classes.push_back({class_path, class_path ? BlueprintPathFor(*class_path) : std::string()});
+    classes.push_back(
+        {class_path, class_path ? check::BlueprintPathFor(*class_path) : std::string()});
   }
   return it->second;
 }
@@ -124,7 +125,7 @@ PluginOutcome PluginOutcomeOf(const Report& report) {
   outcome.loaded = report.plugin_loaded;
   if (report.plugin_loaded) {
     outcome.config_problems = !report.configs.empty() && report.configs.front().check.verdict ==
-                                                             ConfigCheck::Verdict::kRefused;
+                                                             check::ConfigCheck::Verdict::kRefused;
     return outcome;
   }
   outcome.load_failure.push_back({"host", &report.plugin_error});

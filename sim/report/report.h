@@ -65,7 +65,7 @@ struct ConfigRecord {
   // None: no file. Shared by the records of the same text: a file reloaded a thousand times is
   // held once.
   std::shared_ptr<const std::string> text;
-  ConfigCheck check;
+  check::ConfigCheck check;
   // "console" or "rcon" for the check made when a "tw.reload" ran; none otherwise.
   std::optional<std::string> reload;
 };

@@ -48,11 +48,11 @@ ordered_json PluginJson(const Report& report) {
 
 ordered_json ConfigJson(const Report& report, std::size_t index) {
   const ConfigRecord& config = report.configs[index];
-  const ConfigCheck& check = config.check;
+  const check::ConfigCheck& check = config.check;
   return {{"at", config.at},
           {"origin", config.origin},
           {"text", OrNull(config.text)},
-          {"verdict", VerdictName(check.verdict)},
+          {"verdict", check::VerdictName(check.verdict)},
           {"reason", TextOrNull(check.reason)},
           {"problems", check.problems},
           {"warnings", check.warnings},

@@ -92,7 +92,7 @@ void PrintConfigs(const Report& report, std::ostream& out) {
     const std::string standing = ConfigStanding(report, i);
     fmt::print(out, "  {} {}{}\n", Seconds(config.at), config.origin,
                standing.empty() ? "" : " (" + standing + ")");
-    PrintConfigCheck(config.check, out, "      ");
+    check::PrintConfigCheck(config.check, out, "      ");
   }
 }
 

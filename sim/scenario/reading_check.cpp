@@ -2,6 +2,8 @@
 
 namespace sim::server {
 
+using check::ConfigCheck;
+
 namespace {
 
 using Found = session::ConfigReading::Found;
@@ -27,13 +29,13 @@ std::optional<ConfigCheck> Unopened(const session::ConfigReading& reading) {
 
 ConfigCheck CheckReading(const session::ConfigReading& reading) {
   if (std::optional<ConfigCheck> check = Unopened(reading)) return *check;
-  return CheckConfigFile(reading.file());
+  return check::CheckConfigFile(reading.file());
 }
 
 ConfigCheck CheckReading(const session::ConfigReading& reading,
                          const std::vector<std::string>& known_classes) {
   if (std::optional<ConfigCheck> check = Unopened(reading)) return *check;
-  return CheckConfigFile(reading.file(), known_classes);
+  return check::CheckConfigFile(reading.file(), known_classes);
 }
 
 }  // namespace sim::server

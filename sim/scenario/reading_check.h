@@ -13,9 +13,9 @@
 namespace sim::server {
 
 // `known_classes` as for CheckConfigFile; without them, the default population's.
-ConfigCheck CheckReading(const session::ConfigReading& reading);
-ConfigCheck CheckReading(const session::ConfigReading& reading,
-                         const std::vector<std::string>& known_classes);
+check::ConfigCheck CheckReading(const session::ConfigReading& reading);
+check::ConfigCheck CheckReading(const session::ConfigReading& reading,
+                                const std::vector<std::string>& known_classes);
 
 }  // namespace sim::server
 

@@ -162,7 +162,7 @@ class Runner : public ScenarioStage {
     if (report_.plugin_loaded) {
       report_.Note(0, "plugin loaded");
     } else {
-      const std::string blocker = LoadBlocker(report_.configs.front().check);
+      const std::string blocker = check::LoadBlocker(report_.configs.front().check);
       report_.plugin_headline =
           blocker.empty() ? "its attach failed (the host's and the plugin's lines say why)"
                           : blocker;
@@ -360,8 +360,8 @@ class Runner : public ScenarioStage {
       last_text_ = record.text;
       last_check_ = record.check;
     }
-    report_.Note(now_, "config.json (" + origin + "): " + OneLine(VerdictLine(record.check), 200) +
-                           " (see Config files)");
+    report_.Note(now_, "config.json (" + origin + "): " +
+                           OneLine(check::VerdictLine(record.check), 200) + " (see Config files)");
     report_.configs.push_back(std::move(record));
   }
 
@@ -466,7 +466,7 @@ class Runner : public ScenarioStage {
   const std::vector<std::string> known_classes_ = ClassesKnownTo(scenario_);
   // The text recorded last (none: no file) and its check.
   std::shared_ptr<const std::string> last_text_;
-  ConfigCheck last_check_;
+  check::ConfigCheck last_check_;
   // The records of each populate event's creatures, in the order of the events: a million
   // generated names would cost the index of names a hundred megabytes.
   struct PopulatedRange {

@@ -11,7 +11,7 @@ namespace sim::server {
 
 namespace {
 
-using Verdict = ConfigCheck::Verdict;
+using Verdict = check::ConfigCheck::Verdict;
 
 // Standard input whole, within the size and nesting limits of a config file; none, with the
 // reason in `unreadable`, otherwise.
@@ -40,15 +40,15 @@ std::optional<std::string> ReadStandardInput(std::istream& in, std::string& unre
 CheckReport::CheckReport(bool strict, bool json, std::ostream& out, std::ostream& err)
     : strict_(strict), json_(json), out_(out), err_(err) {}
 
-void CheckReport::Add(const std::string& name, const ConfigCheck& check) {
+void CheckReport::Add(const std::string& name, const check::ConfigCheck& check) {
   const bool failed = check.verdict == Verdict::kRefused || (strict_ && !check.warnings.empty());
   if (json_) {
     nlohmann::ordered_json entry = {{"file", name}};
-    entry.update(ConfigCheckToJson(check));
+    entry.update(check::ConfigCheckToJson(check));
     checked_.push_back(std::move(entry));
   } else {
     out_ << name << ":\n";
-    PrintConfigCheck(check, out_, "  ");
+    check::PrintConfigCheck(check, out_, "  ");
     if (check.verdict != Verdict::kRefused && failed) {
       out_ << "  --strict: a warning counts as a failure\n";
     }
@@ -78,7 +78,7 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, s
   CheckReport report(strict, json, out, err);
   bool read_input = false;
   for (const std::string& file : files) {
-    ConfigCheck check;
+    check::ConfigCheck check;
     std::string name = file;
     std::string unreadable;
     try {
@@ -89,11 +89,11 @@ ExitStatus RunCheckCommand(const std::vector<std::string>& files, bool strict, s
         } else {
           read_input = true;
           std::optional<std::string> text = ReadStandardInput(in, unreadable);
-          if (text) check = CheckConfigText(*text, {});
+          if (text) check = check::CheckConfigText(*text, {});
         }
       } else {
         text::ReadConfigInput(file);  // only a regular file, within the size and nesting limits
-        check = CheckConfigFile(file);
+        check = check::CheckConfigFile(file);
       }
       if (check.out_of_memory) {
         unreadable = "cannot check the config " +

@@ -26,7 +26,7 @@ class CheckReport {
   CheckReport& operator=(const CheckReport&) = delete;
 
   // The check of a file, shown under `name`.
-  void Add(const std::string& name, const ConfigCheck& check);
+  void Add(const std::string& name, const check::ConfigCheck& check);
   // A file that cannot be read, and why: "cannot read the config file x.json: it is ...".
   void AddUnreadable(const std::string& name, const std::string& why);
   // Writes the JSON document (with `json`); returns the worst exit status of the files: kOk

@@ -38,10 +38,10 @@ bool RefuseUnknownCommand(int argc, char** argv) {
   if (std::find(kCommands.begin(), kCommands.end(), given) != kCommands.end()) return false;
   const char* nearest =
       *std::min_element(kCommands.begin(), kCommands.end(), [&given](const char* a, const char* b) {
-        return EditDistance(given, a) < EditDistance(given, b);
+        return check::EditDistance(given, a) < check::EditDistance(given, b);
       });
   std::cerr << kProgram << ": unknown command \"" << given << "\"";
-  if (EditDistance(given, nearest) <= 2 || std::string(nearest).rfind(given, 0) == 0) {
+  if (check::EditDistance(given, nearest) <= 2 || std::string(nearest).rfind(given, 0) == 0) {
     std::cerr << "; did you mean \"" << nearest << "\"?\n";
   } else {
     std::cerr << "; the commands are " << CommandList() << "\n";

@@ -55,7 +55,7 @@ void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream&
   for (const PreviewClass& c : world.classes) {
     fmt::print(out, "\n  {}{}\n    {}\n", c.label,
                c.named_by_config ? "  (named in IgnoreDinos)" : "",
-               BlueprintPathFor(c.class_path));
+               check::BlueprintPathFor(c.class_path));
     const std::pair<const char*, const std::string*> creatures[] = {
         {"wild baby ", &c.wild_baby}, {"wild adult", &c.wild_adult}, {"tamed baby", &c.tamed_baby}};
     for (const auto& [what, name] : creatures) {
@@ -108,9 +108,9 @@ ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
               << "\n";
     return ExitStatus::kFailed;
   }
-  const ConfigCheck check = CheckConfigText(text, {});
+  const check::ConfigCheck check = check::CheckConfigText(text, {});
   fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", text::ShownText(arguments.config));
-  PrintConfigCheck(check, std::cout, "");
+  check::PrintConfigCheck(check, std::cout, "");
   const PreviewWorld world = BuildPreviewWorld(text, check);
   RunOptions options;
   options.scenario_name = "preview of " + arguments.config;

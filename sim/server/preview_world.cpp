@@ -58,7 +58,7 @@ json ParsedOrNull(const std::string& text) {
 
 // The classes the config's IgnoreDinos entries name: each entry in the plugin's form, and each
 // creature the check offers an entry for. In the order of the file.
-std::vector<std::string> NamedClasses(const json& document, const ConfigCheck& check) {
+std::vector<std::string> NamedClasses(const json& document, const check::ConfigCheck& check) {
   std::vector<std::string> classes;
   std::set<std::string> seen;
   const auto add = [&](const std::optional<std::string>& class_path) {
@@ -68,10 +68,10 @@ std::vector<std::string> NamedClasses(const json& document, const ConfigCheck& c
                                          : json::const_iterator();
   if (document.is_object() && list != document.end() && list->is_array()) {
     for (const json& entry : *list) {
-      if (entry.is_string()) add(GameClassOf(entry.get<std::string>()));
+      if (entry.is_string()) add(check::GameClassOf(entry.get<std::string>()));
     }
   }
-  for (const std::string& offered : check.offered) add(GameClassOf(offered));
+  for (const std::string& offered : check.offered) add(check::GameClassOf(offered));
   return classes;
 }
 
@@ -174,7 +174,7 @@ std::string GateAsRead(const json& document) {
 
 }  // namespace
 
-PreviewWorld BuildPreviewWorld(const std::string& config_text, const ConfigCheck& check) {
+PreviewWorld BuildPreviewWorld(const std::string& config_text, const check::ConfigCheck& check) {
   PreviewWorld world;
   const json document = ParsedOrNull(config_text);
   const std::optional<std::int32_t> interval = Read(document, settings::kIntervalToKill);

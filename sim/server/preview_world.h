@@ -49,7 +49,7 @@ struct PreviewWorld {
 
 // The world for a config whose text and check are given (the text may be no JSON at all: the
 // world then uses the settings' defaults).
-PreviewWorld BuildPreviewWorld(const std::string& config_text, const ConfigCheck& check);
+PreviewWorld BuildPreviewWorld(const std::string& config_text, const check::ConfigCheck& check);
 
 }  // namespace sim::server
 

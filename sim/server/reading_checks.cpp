@@ -11,7 +11,7 @@
 
 namespace sim::server {
 
-using Verdict = ConfigCheck::Verdict;
+using Verdict = check::ConfigCheck::Verdict;
 
 // Shared with the thread, which may outlive the object once abandoned.
 struct ReadingChecks::State {

@@ -34,7 +34,7 @@ class ReadingChecks {
     // Why the plugin could not open the file, in an admin's words (ConfigReading::Unopened);
     // empty when it could, or when there was no file.
     std::string unopened;
-    ConfigCheck check;
+    check::ConfigCheck check;
     // The document as the plugin's reader parsed the copy, when wanted (see Job::at_load).
     std::optional<nlohmann::json> document;
     // Why the check itself could not be made (it ran out of memory, say); empty when it was.

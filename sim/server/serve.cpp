@@ -123,7 +123,8 @@ class Server : public ServerView {
       ReadingChecks::Done done = ReadingChecks::Check({"read at load", std::move(reading), true});
       ReleaseDocument(done);  // the plugin holds none
       PrintChecked(done);
-      const std::string blocker = !done.unopened.empty() ? done.unopened : LoadBlocker(done.check);
+      const std::string blocker =
+          !done.unopened.empty() ? done.unopened : check::LoadBlocker(done.check);
       std::cout << "The plugin did not load: "
                 << (blocker.empty() ? "its attach failed (the lines above say why)" : blocker)
                 << "\n  host: " << error
@@ -229,7 +230,7 @@ class Server : public ServerView {
       return;
     }
     if (!done.unopened.empty()) std::cout << "  " << done.unopened << "\n";
-    PrintConfigCheck(done.check, std::cout, "  ");
+    check::PrintConfigCheck(done.check, std::cout, "  ");
     if (done.document) {
       // Moved, not copied: the document of a large file is as large as the plugin's.
       ReleaseConfigInForce();

@@ -67,7 +67,7 @@ std::optional<std::string> ServeCommands::Nearest(std::string_view line, Channel
   std::size_t best = 3;  // more than two edits away is no likely typo
   bool tied = false;
   for (const std::string& name : names) {
-    const std::size_t distance = Begins(word, name) ? 1 : EditDistance(word, name);
+    const std::size_t distance = Begins(word, name) ? 1 : check::EditDistance(word, name);
     if (distance < best) {
       best = distance;
       nearest = name;

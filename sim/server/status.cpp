@@ -47,7 +47,7 @@ std::string SettingText(const json& document, const tarnwick::Setting<T>& settin
   try {
     const tarnwick::SettingValue<T> value = tarnwick::ReadSettingIn(document, setting);
     return ValueText(value) + UnitText(setting, value) +
-           (Written(document, setting) ? "" : " (default)");
+           (check::Written(document, setting) ? "" : " (default)");
   } catch (const std::exception& error) {
     return std::string("cannot be read (") + error.what() + ")";
   }
@@ -90,7 +90,7 @@ void PrintClassCensus(std::ostream& out, std::vector<ClassCensus> census, const 
     if (c.class_path.empty()) {
       out << "(no class: the plugin builds an empty path)\n";
     } else {
-      const std::string blueprint = BlueprintPathFor(c.class_path);
+      const std::string blueprint = check::BlueprintPathFor(c.class_path);
       const bool listed =
           ignored && std::find(ignored->begin(), ignored->end(), blueprint) != ignored->end();
       out << blueprint << (listed ? "  (listed in IgnoreDinos: spared)" : "") << "\n";
@@ -119,7 +119,7 @@ void PrintIgnoreEntries(std::ostream& out, const json& document,
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto spared = std::find_if(census.begin(), census.end(), [&](const ClassCensus& c) {
-      return !c.class_path.empty() && BlueprintPathFor(c.class_path) == entries[i];
+      return !c.class_path.empty() && check::BlueprintPathFor(c.class_path) == entries[i];
     });
     out << "    [" << i << "] " << json(entries[i]).dump(-1, ' ', /*ensure_ascii=*/true)
         << (spared == census.end() ? "  (no class in the world has this path)"
@@ -135,7 +135,8 @@ void PrintConfigInForce(std::ostream& out, const std::optional<ConfigInForce>& c
     return;
   }
   const json& document = config->document;
-  out << "Config in force (" << config->since << "; " << VerdictLine(config->check) << "):\n";
+  out << "Config in force (" << config->since << "; " << check::VerdictLine(config->check)
+      << "):\n";
   if (checks_running > 0) {
     out << "  (what the plugin read " << checks_running
         << (checks_running == 1 ? " time" : " times")

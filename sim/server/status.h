@@ -40,7 +40,7 @@ struct ConfigInForce {
   std::string since;  // e.g. "read at load", "read by tw.reload (console) at 42 s"
   // The document as the plugin's reader parsed it.
   nlohmann::json document;
-  ConfigCheck check;
+  check::ConfigCheck check;
 };
 
 // Adds the culls among `actions` (what the game did since the last look), by class as far as
