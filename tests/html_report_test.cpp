@@ -16,13 +16,13 @@
 namespace {
 
 using nlohmann::ordered_json;
-using sim::server::Chart;
-using sim::server::ChartHtml;
-using sim::server::CreatureKind;
-using sim::server::EscapeHtml;
-using sim::server::EscapeHtmlWrappingPaths;
-using sim::server::ReportSeries;
-using sim::server::TicksFor;
+using sim::report::Chart;
+using sim::report::ChartHtml;
+using sim::report::CreatureKind;
+using sim::report::EscapeHtml;
+using sim::report::EscapeHtmlWrappingPaths;
+using sim::report::ReportSeries;
+using sim::report::TicksFor;
 using sim::text::Counted;
 using sim::text::RunTime;
 using sim::text::WithThousands;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A text of more than kPageTextLimit characters is cut there, characters counted (not bytes),
 // with how many more there were; one of exactly the limit is shown whole.
 TEST(EscapeHtml, CutsLongTextAtTheLimit) {
-  const std::size_t limit = sim::server::kPageTextLimit;
+  const std::size_t limit = sim::report::kPageTextLimit;
   EXPECT_EQ(EscapeHtml(std::string(limit, 'x')), std::string(limit, 'x'));
   EXPECT_EQ(EscapeHtml(std::string(limit + 1, 'x')),
             std::string(limit, 'x') + "\u2026 (1 more character)");

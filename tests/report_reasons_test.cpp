@@ -16,14 +16,14 @@
 namespace {
 
 using sim::check::ConfigCheck;
-using sim::server::CheckSight;
-using sim::server::ConfigRecord;
-using sim::server::CreatureRecord;
-using sim::server::CullOutcomeKey;
-using sim::server::Fate;
-using sim::server::MatingRecord;
-using sim::server::Outcomes;
-using sim::server::Report;
+using sim::report::CheckSight;
+using sim::report::ConfigRecord;
+using sim::report::CreatureRecord;
+using sim::report::CullOutcomeKey;
+using sim::report::Fate;
+using sim::report::MatingRecord;
+using sim::report::Outcomes;
+using sim::report::Report;
 using Paths = std::vector<std::optional<std::string>>;
 using Verdict = ConfigCheck::Verdict;
 
@@ -41,7 +41,7 @@ class ClassLabelTest : public ::testing::TestWithParam<LabelCase> {};
 // Each class is labelled by its name, the game's where the catalog knows the class; classes that
 // share one get what tells them apart, and no two labels of a report are alike.
 TEST_P(ClassLabelTest, UniqueWithinTheReport) {
-  const std::vector<std::string> labels = sim::server::ClassLabels(GetParam().paths);
+  const std::vector<std::string> labels = sim::report::ClassLabels(GetParam().paths);
   EXPECT_EQ(labels, GetParam().labels);
   EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
 }
@@ -302,7 +302,7 @@ class MatingReasonTest : public ::testing::TestWithParam<MatingCase> {};
 TEST_P(MatingReasonTest, WhatTheWorldShowed) {
   const MatingCase& c = GetParam();
   const Report report = RunWith({{c.config}});
-  const sim::server::MatingReason reason = Outcomes(report).ReasonOf(c.mating);
+  const sim::report::MatingReason reason = Outcomes(report).ReasonOf(c.mating);
   EXPECT_STREQ(reason.key, c.key);
   EXPECT_EQ(reason.text, c.text);
 }
@@ -383,10 +383,10 @@ class ConfigStandingTest : public ::testing::TestWithParam<StandingCase> {};
 TEST_P(ConfigStandingTest, LoadedWithThenTakenByReloads) {
   const StandingCase& c = GetParam();
   const Report report = RunWith(c.configs, c.loaded);
-  EXPECT_EQ(sim::server::IndexOfConfigInForce(report, report.configs.size()), c.in_force);
+  EXPECT_EQ(sim::report::IndexOfConfigInForce(report, report.configs.size()), c.in_force);
   std::vector<std::string> standings;
   for (std::size_t i = 0; i < report.configs.size(); ++i) {
-    standings.push_back(sim::server::ConfigStanding(report, i));
+    standings.push_back(sim::report::ConfigStanding(report, i));
   }
   EXPECT_EQ(standings, c.standings);
 }

@@ -16,16 +16,16 @@
 namespace {
 
 using sim::check::ConfigCheck;
-using sim::server::CheckSight;
-using sim::server::ConfigRecord;
-using sim::server::CreatureRecord;
-using sim::server::Exchange;
-using sim::server::ExchangesOf;
-using sim::server::Fate;
-using sim::server::HtmlReport;
-using sim::server::MatingRecord;
-using sim::server::Report;
-using sim::server::ReportToJson;
+using sim::report::CheckSight;
+using sim::report::ConfigRecord;
+using sim::report::CreatureRecord;
+using sim::report::Exchange;
+using sim::report::ExchangesOf;
+using sim::report::Fate;
+using sim::report::HtmlReport;
+using sim::report::MatingRecord;
+using sim::report::Report;
+using sim::report::ReportToJson;
 
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -49,7 +49,7 @@ Report CleanViewsRun() {
 
 std::string SummaryOf(const Report& report) {
   std::ostringstream out;
-  sim::server::PrintSummary(report, out);
+  sim::report::PrintSummary(report, out);
   return out.str();
 }
 
@@ -133,7 +133,7 @@ TEST_P(ConfigProblemsTest, NoteInBothViewsOrInNeither) {
   }
   EXPECT_EQ(Holds(SummaryOf(report), "  with config problems: "), c.note);
   EXPECT_EQ(Holds(HtmlReport(report), " With config problems: "), c.note);
-  EXPECT_EQ(sim::server::PluginOutcomeOf(report).config_problems, c.note);
+  EXPECT_EQ(sim::report::PluginOutcomeOf(report).config_problems, c.note);
 }
 
 using Verdict = ConfigCheck::Verdict;

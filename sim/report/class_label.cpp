@@ -10,7 +10,7 @@
 
 #include "sim/catalog/catalog.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::vector<std::string> ClassLabels(const std::vector<std::optional<std::string
   return labels;
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::server {
+namespace sim::report {
 
 // The name of a class for people, before it is told apart from the others of a report: the name
 // the game shows for it, from the catalog of the game's creatures ("/Game/PrimalEarth/Dinos/Rex/
@@ -24,6 +24,6 @@ std::string ClassName(const std::optional<std::string>& class_path);
 // (Dodo_Character_BP_Aberrant)"), else the whole path. No two labels are alike.
 std::vector<std::string> ClassLabels(const std::vector<std::optional<std::string>>& class_paths);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_CLASS_LABEL_H_

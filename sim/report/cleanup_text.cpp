@@ -5,7 +5,7 @@
 
 #include "sim/report/report.h"
 
-namespace sim::server {
+namespace sim::report {
 
 void PrintCleanUp(const session::SessionAudit& audit, std::ostream& out) {
   fmt::print(out, "Clean-up at unload: {}\n",
@@ -22,4 +22,4 @@ void PrintCleanUp(const session::SessionAudit& audit, std::ostream& out) {
   for (const auto& line : audit.member_misuse) fmt::print(out, "  game member misuse: {}\n", line);
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

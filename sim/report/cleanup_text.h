@@ -7,12 +7,12 @@
 
 #include "sim/session/session_audit.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // Writes "Clean-up at unload: clean (...)" or "NOT CLEAN (...)", what the unload left registered,
 // and the allocator's account with every misuse, one item a line.
 void PrintCleanUp(const session::SessionAudit& audit, std::ostream& out);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_CLEANUP_TEXT_H_

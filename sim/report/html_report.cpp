@@ -16,7 +16,7 @@
 #include "sim/report/svg_chart.h"
 #include "sim/report/totals.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -517,4 +517,4 @@ class Page {
 
 std::string HtmlReport(const Report& report) { return Page(report).Html(); }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -4,7 +4,7 @@
 
 #include "sim/text/shown_text.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string EscapeHtmlWrappingPaths(std::string_view raw) {
   return out;
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -10,7 +10,7 @@
 
 #include "sim/text/number_text.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // The most characters of one text the page shows. A longer one (a class path of a million
 // characters) is cut there and ends in "… (N more characters)"; the JSON report keeps it whole.
@@ -35,6 +35,6 @@ std::string EscapeHtmlWrappingPaths(std::string_view text);
 // the words around it.
 std::string IsolatedHtml(std::string_view text);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_HTML_TEXT_H_

@@ -12,7 +12,7 @@
 #include "src/core/config_rules.h"
 #include "src/core/settings.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -238,4 +238,4 @@ MatingReason Outcomes::ReasonOf(const MatingRecord& m) const {
   return {"unexplained", facts.reason.text + ", which does not explain it (see the plugin log)"};
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

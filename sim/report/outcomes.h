@@ -16,7 +16,7 @@
 
 #include "sim/report/report.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // The index in Report::configs of the config the plugin holds once `configs_seen` records were
 // made: the file it loaded with, then each one a "tw.reload" took (a reload it refused keeps the
@@ -92,6 +92,6 @@ class Outcomes {
   mutable std::vector<std::optional<HeldSettings>> held_;
 };
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_OUTCOMES_H_

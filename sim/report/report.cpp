@@ -10,7 +10,7 @@
 #include "sim/platform/calendar.h"
 #include "sim/text/number_text.h"
 
-namespace sim::server {
+namespace sim::report {
 
 CreatureRecord* Report::Find(const std::string& name) {
   const auto it = creature_index.find(name);
@@ -148,4 +148,4 @@ std::vector<Exchange> ExchangesOf(const Report& report) {
   return exchanges;
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

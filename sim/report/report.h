@@ -19,7 +19,7 @@
 #include "sim/session/session_audit.h"
 #include "src/host/game_types.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // How a creature left: by the plugin's cull (destroyed or killed) or by the scenario.
 enum class Fate { kAlive, kCulledDestroyed, kCulledKilled, kDied, kDestroyed };
@@ -219,6 +219,6 @@ struct Exchange {
 // second, commands before chat before RCON replies, each in the order it came.
 std::vector<Exchange> ExchangesOf(const Report& report);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_REPORT_H_

@@ -8,7 +8,7 @@
 #include "sim/report/outcomes.h"
 #include "sim/report/totals.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -211,4 +211,4 @@ ordered_json ReportToJson(const Report& report) {
   return j;
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -7,11 +7,11 @@
 
 #include "sim/report/report.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // Populated creatures appear in the totals and the per-class counts only.
 nlohmann::ordered_json ReportToJson(const Report& report);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_REPORT_JSON_H_

@@ -4,7 +4,7 @@
 
 #include "sim/game/facts.h"
 
-namespace sim::server {
+namespace sim::report {
 
 CreatureKind KindOf(std::int32_t team, bool baby) {
   if (team != ::sim::kWildTeam) return CreatureKind::kTamed;
@@ -124,4 +124,4 @@ nlohmann::ordered_json ReportSeries::ToJson() const {
           {"matings", Group({Series::kMatingsProceeded, Series::kMatingsRefused})}};
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

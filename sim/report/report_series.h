@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-namespace sim::server {
+namespace sim::report {
 
 // What a living creature counts as: wild (the cull team) baby or adult, or tamed (any other team).
 enum class CreatureKind { kWildBaby, kWildAdult, kTamed };
@@ -86,6 +86,6 @@ class ReportSeries {
   std::vector<std::int64_t> destroyed_, killed_, proceeded_, refused_;
 };
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_REPORT_SERIES_H_

@@ -15,7 +15,7 @@
 #include "sim/report/totals.h"
 #include "sim/text/number_text.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -237,4 +237,4 @@ void PrintSummary(const Report& report, std::ostream& out) {
   PrintTotals(report, totals, out);
 }
 
-}  // namespace sim::server
+}  // namespace sim::report

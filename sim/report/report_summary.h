@@ -7,10 +7,10 @@
 
 #include "sim/report/report.h"
 
-namespace sim::server {
+namespace sim::report {
 
 void PrintSummary(const Report& report, std::ostream& out);
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_REPORT_SUMMARY_H_

@@ -11,7 +11,7 @@
 
 #include "sim/report/html_text.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::string ChartHtml(const Chart& chart) { return Plot(chart).Html(); }
 
 const char* ChartStyle() { return kChartStyle; }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::server {
+namespace sim::report {
 
 struct ChartSeries {
   std::string key;     // the series' name in the report, on its element as data-series
@@ -57,6 +57,6 @@ constexpr int kPlotHeight = 200;
 // The style sheet the charts need, for the page's <style>.
 const char* ChartStyle();
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_SVG_CHART_H_

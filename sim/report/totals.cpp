@@ -7,7 +7,7 @@
 
 #include "sim/report/outcomes.h"
 
-namespace sim::server {
+namespace sim::report {
 
 namespace {
 
@@ -213,4 +213,4 @@ static_assert(EachSummaryPlaceOnce(),
 
 std::span<const TotalsRow> TotalsRows() { return kRows; }
 
-}  // namespace sim::server
+}  // namespace sim::report

@@ -12,7 +12,7 @@
 
 #include "sim/report/report.h"
 
-namespace sim::server {
+namespace sim::report {
 
 // Why the plugin did not cull a creature, as far as the simulator can show it (outcomes.h).
 struct NotCulled {
@@ -68,6 +68,6 @@ struct TotalsRow {
 // once (checked where the rows are written).
 std::span<const TotalsRow> TotalsRows();
 
-}  // namespace sim::server
+}  // namespace sim::report
 
 #endif  // TARNWICK_SIM_REPORT_TOTALS_H_

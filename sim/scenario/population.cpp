@@ -103,7 +103,7 @@ PopulateAction PopulateAction::Parse(const nlohmann::json& value, const std::str
 void PopulateAction::CheckNames(ScenarioNames&) const {}
 
 void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
-  Report& report = stage.report();
+  report::Report& report = stage.report();
   Random random(seed);
   std::size_t babies = 0, wild = 0, layers = 0;
   const std::string prefix = "populate" + std::to_string(event.index) + "-";
@@ -122,7 +122,7 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
     spec.game_class = game_classes[which];
     // The record keeps no name: it is found by the creature's name in the game, which says where
     // it is (the runner), and the report lists generated creatures by their counts only.
-    CreatureRecord record;
+    report::CreatureRecord record;
     record.class_id = class_ids[which];
     record.team = spec.team;
     record.baby = spec.baby;

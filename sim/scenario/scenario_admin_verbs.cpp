@@ -43,7 +43,7 @@ void ConsoleAction::Run(ScenarioStage& stage, const Event&) const {
   const Dispatch result = Host::Get().commands().Console(controller, command);
   const std::string who =
       player ? *player + (admin ? " (admin)" : " (not an admin)") : "the server console";
-  Report& report = stage.report();
+  report::Report& report = stage.report();
   report.commands.push_back(
       {stage.now(), "console", command, player.value_or(""), DispatchName(result)});
   report.Note(stage.now(), "console \"" + command + "\" from " + who + ": " + DispatchName(result));
@@ -62,7 +62,7 @@ void RconAction::CheckNames(ScenarioNames&) const {}
 
 void RconAction::Run(ScenarioStage& stage, const Event&) const {
   const Dispatch result = Host::Get().commands().Rcon(stage.RconConnection(), id, command);
-  Report& report = stage.report();
+  report::Report& report = stage.report();
   report.commands.push_back({stage.now(), "rcon", command, "", DispatchName(result)});
   report.Note(stage.now(), "RCON \"" + command + "\" (request " + std::to_string(id) +
                                "): " + DispatchName(result));

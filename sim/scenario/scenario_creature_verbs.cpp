@@ -16,14 +16,14 @@ namespace {
 
 // die and destroy: the creature leaves the world by the scenario's hand, through `take`.
 template <class Take>
-void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_view verb, Fate fate,
-                    const char* note, Take take) {
+void CreatureLeaves(ScenarioStage& stage, const std::string& name, std::string_view verb,
+                    report::Fate fate, const char* note, Take take) {
   APrimalDinoCharacter* dino = stage.LiveCreature(name, verb);
   if (!dino) return;
-  CreatureRecord* record = stage.FindCreature(name);
+  report::CreatureRecord* record = stage.FindCreature(name);
   take(dino);
   // A creature that already died keeps how and when it died.
-  if (record->fate == Fate::kAlive) stage.Gone(*record, fate);
+  if (record->fate == report::Fate::kAlive) stage.Gone(*record, fate);
   stage.report().Note(stage.now(), name + note);
 }
 
@@ -44,16 +44,16 @@ std::size_t HatchingEggsWithin(FVector center, float range) {
 // What the world shows of a mating before the game calls DoMate: whether the plugin is there,
 // whether the creature lays eggs and where it is, and the eggs that would hatch within the range
 // of the config in force.
-MatingRecord MatingFactsOf(ScenarioStage& stage, const APrimalDinoCharacter* dino) {
-  const Report& report = stage.report();
-  MatingRecord m;
+report::MatingRecord MatingFactsOf(ScenarioStage& stage, const APrimalDinoCharacter* dino) {
+  const report::Report& report = stage.report();
+  report::MatingRecord m;
   m.at = stage.now();
   m.plugin_loaded = stage.plugin_loaded();
   m.configs_seen = static_cast<std::uint32_t>(report.configs.size());
   if (!dino) return m;
   m.lays_eggs = dino->BaseEggClass != nullptr;
   m.located = dino->RootComponent != nullptr;
-  const std::optional<float> range = EggRangeInForce(report, report.configs.size());
+  const std::optional<float> range = report::EggRangeInForce(report, report.configs.size());
   if (m.located && range) {
     m.eggs_in_range = HatchingEggsWithin(dino->RootComponent->RelativeLocation, *range);
   }
@@ -85,7 +85,7 @@ void SpawnAction::Run(ScenarioStage& stage, const Event&) const {
   spec.baby = baby;
   spec.lays_eggs = lays_eggs;
   spec.location = location;
-  CreatureRecord record;
+  report::CreatureRecord record;
   record.name = name;
   record.class_path = class_path;
   record.class_id = stage.report().ClassId(class_path);
@@ -93,8 +93,8 @@ void SpawnAction::Run(ScenarioStage& stage, const Event&) const {
   record.baby = baby;
   record.lays_eggs = lays_eggs;
   record.spawned_at = stage.now();
-  stage.report().Note(stage.now(),
-                      "spawn " + name + " (" + DescribeCreature(stage.report(), record) + ")");
+  stage.report().Note(
+      stage.now(), "spawn " + name + " (" + report::DescribeCreature(stage.report(), record) + ")");
   stage.AddAndBeginPlay(spec, std::move(record));
 }
 
@@ -122,7 +122,7 @@ void DieAction::CheckNames(ScenarioNames& names) const {
 }
 
 void DieAction::Run(ScenarioStage& stage, const Event&) const {
-  CreatureLeaves(stage, name, kVerb, Fate::kDied, " dies",
+  CreatureLeaves(stage, name, kVerb, report::Fate::kDied, " dies",
                  [](APrimalDinoCharacter* dino) { Game::Get().Kill(dino); });
 }
 
@@ -135,7 +135,7 @@ void DestroyAction::CheckNames(ScenarioNames& names) const {
 }
 
 void DestroyAction::Run(ScenarioStage& stage, const Event&) const {
-  CreatureLeaves(stage, name, kVerb, Fate::kDestroyed, " is removed from the world",
+  CreatureLeaves(stage, name, kVerb, report::Fate::kDestroyed, " is removed from the world",
                  [](APrimalDinoCharacter* dino) { Game::Get().DestroyActor(dino); });
 }
 
@@ -158,9 +158,9 @@ void SetAction::CheckNames(ScenarioNames& names) const { names.NeedCreature(name
 void SetAction::Run(ScenarioStage& stage, const Event&) const {
   APrimalDinoCharacter* dino = stage.LiveCreature(name, kVerb);
   if (!dino) return;
-  Report& report = stage.report();
-  CreatureRecord* record = stage.FindCreature(name);
-  const CreatureKind was = KindOf(record->team, record->baby);
+  report::Report& report = stage.report();
+  report::CreatureRecord* record = stage.FindCreature(name);
+  const report::CreatureKind was = report::KindOf(record->team, record->baby);
   std::string what;
   if (team) {
     dino->TargetingTeam = *team;
@@ -174,9 +174,10 @@ void SetAction::Run(ScenarioStage& stage, const Event&) const {
   }
   if (location) {
     Game::Get().SetLocation(dino, *location);
-    what += " at " + LocationText(*location);
+    what += " at " + report::LocationText(*location);
   }
-  if (record->fate == Fate::kAlive) report.series.Changed(was, KindOf(record->team, record->baby));
+  if (record->fate == report::Fate::kAlive)
+    report.series.Changed(was, report::KindOf(record->team, record->baby));
   report.Note(stage.now(), name + " is now" + what);
 }
 
@@ -202,7 +203,7 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
   if (creature && !(dino = stage.LiveCreature(*creature, kVerb))) return;
   if (mate && !(partner_dino = stage.LiveCreature(*mate, kVerb))) return;
   stage.Absorb();  // so that only this call's record is looked at below
-  MatingRecord record = MatingFactsOf(stage, dino);
+  report::MatingRecord record = MatingFactsOf(stage, dino);
   Game::Get().Mate(dino, partner_dino);
   bool ran = false;
   for (const ::sim::GameAction& action : Game::Get().actions()) {
@@ -213,7 +214,7 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
   record.creature = first;
   record.mate = partner;
   record.proceeded = ran;
-  Report& report = stage.report();
+  report::Report& report = stage.report();
   report.matings.push_back(std::move(record));
   report.series.Mated(stage.now(), ran);
   report.Note(stage.now(), "mating " + (first.empty() ? "(none)" : first) + " + " +

@@ -40,8 +40,8 @@ void DropItemAction::Run(ScenarioStage& stage, const Event&) const {
                            : !egg    ? "a dropped item (not an egg)"
                            : hatches ? "a fertile egg"
                                      : "an egg that hatches nothing";
-  stage.report().Note(stage.now(),
-                      "item " + name + " dropped: " + kind + " at " + LocationText(location));
+  stage.report().Note(
+      stage.now(), "item " + name + " dropped: " + kind + " at " + report::LocationText(location));
 }
 
 RemoveItemAction RemoveItemAction::Parse(const json& value, const std::string& where) {

@@ -23,6 +23,12 @@
 
 namespace sim::server {
 
+using report::ConfigRecord;
+using report::CreatureRecord;
+using report::Fate;
+using report::KindOf;
+using report::Report;
+
 using session::ConfigReading;
 using session::SecondSteps;
 using session::ServerFolder;

@@ -51,7 +51,7 @@ class RunStopped : public std::runtime_error {
 // server would. config.json is checked at start and after each change. Throws std::runtime_error
 // (or std::filesystem::filesystem_error) when the server folder cannot be prepared (e.g. the
 // library cannot be copied), RunStopped when asked to stop.
-Report RunScenario(const Scenario& scenario, const RunOptions& options);
+report::Report RunScenario(const Scenario& scenario, const RunOptions& options);
 
 }  // namespace sim::server
 

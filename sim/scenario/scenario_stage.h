@@ -20,7 +20,7 @@ class ScenarioStage {
 
   // The simulated second the event runs at.
   virtual std::int64_t now() const = 0;
-  virtual Report& report() = 0;
+  virtual report::Report& report() = 0;
   virtual const session::ServerFolder& folder() const = 0;
 
   // Takes what the game and the host recorded since the last call into the report.
@@ -33,14 +33,14 @@ class ScenarioStage {
 
   // The record of the creature of that name, named or generated; null when there is none. When
   // two creatures share a name, the one added first.
-  virtual CreatureRecord* FindCreature(const std::string& name) = 0;
+  virtual report::CreatureRecord* FindCreature(const std::string& name) = 0;
   // The living creature of that name, or null after noting in the timeline that `verb` skipped
   // it because it is gone.
   virtual APrimalDinoCharacter* LiveCreature(const std::string& name, std::string_view verb) = 0;
   // Puts a creature into the game and the report, then the game calls BeginPlay on it.
-  virtual void AddAndBeginPlay(const ::sim::CreatureSpec& spec, CreatureRecord record) = 0;
+  virtual void AddAndBeginPlay(const ::sim::CreatureSpec& spec, report::CreatureRecord record) = 0;
   // A living creature leaves by the scenario's hand.
-  virtual void Gone(CreatureRecord& record, Fate fate) = 0;
+  virtual void Gone(report::CreatureRecord& record, report::Fate fate) = 0;
 
   // The dropped item of that name (empty until one is dropped).
   virtual FWeakObjectPtr& Item(const std::string& name) = 0;

@@ -24,17 +24,19 @@ namespace sim::server {
 
 namespace {
 
-std::string Culled(const CreatureRecord& r) {
-  const std::string how = r.fate == Fate::kCulledKilled ? "killed, body left"
-                                                        : "removed from the world";
+std::string Culled(const report::CreatureRecord& r) {
+  const std::string how =
+      r.fate == report::Fate::kCulledKilled ? "killed, body left" : "removed from the world";
   return fmt::format("culled at {} s ({})", text::WithThousands(r.fate_at), how);
 }
 
 // What became of one of the world's creatures, and why as far as the run shows it (the report's
 // own reading of what the creature's check found and the config in force).
-std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, const Outcomes& outcomes) {
-  if (r.fate == Fate::kCulledDestroyed || r.fate == Fate::kCulledKilled) return Culled(r);
-  if (world.cut_short && outcomes.Of(r) == CullOutcome::kNotChecked) {
+std::string FateOf(const report::CreatureRecord& r, const PreviewWorld& world,
+                   const report::Outcomes& outcomes) {
+  if (r.fate == report::Fate::kCulledDestroyed || r.fate == report::Fate::kCulledKilled)
+    return Culled(r);
+  if (world.cut_short && outcomes.Of(r) == report::CullOutcome::kNotChecked) {
     return fmt::format(
         "not culled within the preview: its check is due at {} s, later than it "
         "plays",
@@ -43,8 +45,8 @@ std::string FateOf(const CreatureRecord& r, const PreviewWorld& world, const Out
   return outcomes.Why(r);
 }
 
-void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream& out) {
-  const Outcomes outcomes(report);
+void PrintClasses(const report::Report& report, const PreviewWorld& world, std::ostream& out) {
+  const report::Outcomes outcomes(report);
   fmt::print(out,
              "\nWhat the plugin does to each class: a wild baby, a wild adult and a tamed baby of "
              "each begin play at 0 s; IntervalToKill {} s{}.\n",
@@ -59,7 +61,7 @@ void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream&
     const std::pair<const char*, const std::string*> creatures[] = {
         {"wild baby ", &c.wild_baby}, {"wild adult", &c.wild_adult}, {"tamed baby", &c.tamed_baby}};
     for (const auto& [what, name] : creatures) {
-      const CreatureRecord* record = const_cast<Report&>(report).Find(*name);
+      const report::CreatureRecord* record = const_cast<report::Report&>(report).Find(*name);
       fmt::print(out, "    {}  {}\n", what,
                  record ? FateOf(*record, world, outcomes) : "not spawned");
     }
@@ -71,7 +73,7 @@ void PrintClasses(const Report& report, const PreviewWorld& world, std::ostream&
   }
 }
 
-void PrintMatings(const Report& report, const PreviewWorld& world, std::ostream& out) {
+void PrintMatings(const report::Report& report, const PreviewWorld& world, std::ostream& out) {
   fmt::print(out,
              "\nMatings of a tamed egg-laying pair ({}), DroppedEggs as the plugin reads it: {}.\n"
              "Fertile eggs are dropped one by one within {} game units ({} m) of the mother{}; two "
@@ -83,9 +85,9 @@ void PrintMatings(const Report& report, const PreviewWorld& world, std::ostream&
   for (std::size_t i = 0; i < world.matings.size(); ++i) {
     const PreviewMating& m = world.matings[i];
     const auto it = std::find_if(report.matings.begin(), report.matings.end(),
-                                 [&m](const MatingRecord& r) { return r.at == m.at; });
+                                 [&m](const report::MatingRecord& r) { return r.at == m.at; });
     fmt::print(out, "  at {:>3} s: {} inside the range: {}\n", m.at,
-               CountText(static_cast<std::size_t>(m.eggs_inside), "egg"),
+               report::CountText(static_cast<std::size_t>(m.eggs_inside), "egg"),
                it == report.matings.end() ? "not carried out"
                : it->proceeded            ? "proceeded"
                                           : "refused");
@@ -118,7 +120,8 @@ ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
   options.now = static_cast<std::int64_t>(std::time(nullptr));
   options.config_text = text;
   options.config_origin = "preview " + arguments.config;
-  const std::optional<Report> report = RunUnlessStopped(ParseScenario(world.scenario), options);
+  const std::optional<report::Report> report =
+      RunUnlessStopped(ParseScenario(world.scenario), options);
   if (!report) return StoppedStatus();
   if (!report->plugin_loaded) {
     fmt::print(std::cout, "\nThe plugin did not load: {}\n", report->plugin_headline);

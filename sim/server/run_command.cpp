@@ -115,7 +115,7 @@ bool PrepareRun(const std::optional<std::filesystem::path>& json,
   return OutputsAllowed(json, html);
 }
 
-std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions options) {
+std::optional<report::Report> RunUnlessStopped(const Scenario& scenario, RunOptions options) {
   options.stop_asked = &StopAsked;
   try {
     return RunScenario(scenario, options);
@@ -186,29 +186,30 @@ ExitStatus RunCommand(const RunArguments& arguments) {
     return ExitStatus::kFailed;
   }
   if (arguments.config) SayWhereTheScenarioReplacesTheConfig(scenario, *arguments.config);
-  const std::optional<Report> report = RunUnlessStopped(scenario, options);
+  const std::optional<report::Report> report = RunUnlessStopped(scenario, options);
   if (!report) return StoppedStatus();
-  PrintSummary(*report, std::cout);
+  report::PrintSummary(*report, std::cout);
   return FinishRun(*report, arguments.report, arguments.html, "the summary");
 }
 
-bool WriteReportFiles(const Report& report, const std::optional<std::filesystem::path>& json,
+bool WriteReportFiles(const report::Report& report,
+                      const std::optional<std::filesystem::path>& json,
                       const std::optional<std::filesystem::path>& html) {
   bool written = true;
   // Text the run met that is not UTF-8 (a config file in another encoding) gets U+FFFD in place
   // of the bytes that are not, as the page shows it; the rest is not lost.
   if (json) {
     const std::string text =
-        WithValidUtf8(ReportToJson(report))
+        WithValidUtf8(report::ReportToJson(report))
             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
         "\n";
     written = WriteOutput(*json, text, "report") && written;
   }
-  if (html) written = WriteOutput(*html, HtmlReport(report), "HTML page") && written;
+  if (html) written = WriteOutput(*html, report::HtmlReport(report), "HTML page") && written;
   return written;
 }
 
-ExitStatus FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+ExitStatus FinishRun(const report::Report& report, const std::optional<std::filesystem::path>& json,
                      const std::optional<std::filesystem::path>& html, std::string_view printed) {
   bool written = WriteReportFiles(report, json, html);
   written = StandardOutputWritten(printed) && written;

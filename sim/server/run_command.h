@@ -40,19 +40,20 @@ bool PrepareRun(const std::optional<std::filesystem::path>& json,
 
 // RunScenario, stopped by SIGINT or SIGTERM after PrepareRun: none then, said on standard error;
 // the command then exits with StoppedStatus().
-std::optional<Report> RunUnlessStopped(const Scenario& scenario, RunOptions options);
+std::optional<report::Report> RunUnlessStopped(const Scenario& scenario, RunOptions options);
 // The status of a run the signal stopped: kInterrupted for SIGINT (130), kTerminated for SIGTERM
 // (143), as a shell shows a process the signal ended.
 ExitStatus StoppedStatus();
 
 // Writes the JSON report and the page of a run where asked, each saying where it went; false when
 // one of them cannot be written (said on standard error).
-bool WriteReportFiles(const Report& report, const std::optional<std::filesystem::path>& json,
+bool WriteReportFiles(const report::Report& report,
+                      const std::optional<std::filesystem::path>& json,
                       const std::optional<std::filesystem::path>& html);
 
 // The end of a command that ran a scenario: the files written, standard output flushed (`printed`
 // names what it held, for the message when it is lost), and the exit status as RunCommand's.
-ExitStatus FinishRun(const Report& report, const std::optional<std::filesystem::path>& json,
+ExitStatus FinishRun(const report::Report& report, const std::optional<std::filesystem::path>& json,
                      const std::optional<std::filesystem::path>& html, std::string_view printed);
 
 // Whether everything printed on standard output so far reached it (a full disk or a closed pipe

@@ -313,7 +313,7 @@ class Server : public ServerView {
     session::SessionAudit audit = session_->Audit();
     // A failed attach is no unload: the host's lines at load named what it left.
     if (!unloaded) audit.leftovers.clear();
-    PrintCleanUp(audit, std::cout);
+    report::PrintCleanUp(audit, std::cout);
     session_.reset();
     ReleaseConfigInForce();
   }
