@@ -36,7 +36,7 @@ std::set<std::string> DocumentedVerbs(const std::filesystem::path& page) {
 TEST(ScenarioVerbs, EachVerbHasItsRowInTheSimulatorPage) {
   const std::filesystem::path page = std::filesystem::path(TW_SOURCE_DIR) / "docs/simulator.md";
   ASSERT_TRUE(std::filesystem::exists(page)) << page;
-  const auto& names = sim::server::VerbNames();
+  const auto& names = sim::scenario::VerbNames();
   EXPECT_THAT(DocumentedVerbs(page),
               ::testing::ContainerEq(std::set<std::string>(names.begin(), names.end())));
 }

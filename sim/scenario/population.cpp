@@ -9,7 +9,7 @@
 #include "sim/text/number_text.h"
 #include "sim/text/widen.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 namespace {
 
@@ -141,4 +141,4 @@ void PopulateAction::Run(ScenarioStage& stage, const Event& event) const {
                                std::to_string(seed));
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

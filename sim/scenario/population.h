@@ -12,7 +12,7 @@
 #include "sim/game/game.h"
 #include "sim/scenario/scenario.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 class Random {
  public:
@@ -35,6 +35,6 @@ class Random {
 ::sim::CreatureSpec GenerateCreature(Random& random, const PopulateAction& params, std::string name,
                                      std::size_t* class_index = nullptr);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_POPULATION_H_

@@ -1,6 +1,6 @@
 #include "sim/scenario/reading_check.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using check::ConfigCheck;
 
@@ -38,4 +38,4 @@ ConfigCheck CheckReading(const session::ConfigReading& reading,
   return check::CheckConfigFile(reading.file(), known_classes);
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -10,13 +10,13 @@
 #include "sim/check/config_check.h"
 #include "sim/session/config_reading.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 // `known_classes` as for CheckConfigFile; without them, the default population's.
 check::ConfigCheck CheckReading(const session::ConfigReading& reading);
 check::ConfigCheck CheckReading(const session::ConfigReading& reading,
                                 const std::vector<std::string>& known_classes);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_READING_CHECK_H_

@@ -9,7 +9,7 @@
 #include "sim/scenario/scenario_names.h"
 #include "sim/text/input_file.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 namespace {
 
@@ -127,4 +127,4 @@ Scenario LoadScenario(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -14,7 +14,7 @@
 
 #include "sim/scenario/scenario_verbs.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 // The creatures a scenario may bring into its world, spawned and populated together: a run
 // holds each of them for its whole length, about 390 bytes a creature with its report (a
@@ -58,6 +58,6 @@ Scenario LoadScenario(const std::filesystem::path& path);
 // config check (a mod's class among them is verified by the run).
 std::vector<std::string> ClassesKnownTo(const Scenario& scenario);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_H_

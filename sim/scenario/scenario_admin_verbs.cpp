@@ -4,7 +4,7 @@
 #include "sim/scenario/scenario_fields.h"
 #include "sim/scenario/scenario_stage.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using nlohmann::json;
 using ::sim::Dispatch;
@@ -117,4 +117,4 @@ void UnloadAction::Run(ScenarioStage& stage, const Event&) const {
   }
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

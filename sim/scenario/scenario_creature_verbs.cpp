@@ -7,7 +7,7 @@
 #include "sim/scenario/scenario_stage.h"
 #include "sim/text/widen.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using nlohmann::json;
 using ::sim::Game;
@@ -222,4 +222,4 @@ void MateAction::Run(ScenarioStage& stage, const Event&) const {
                                (ran ? "proceeded" : "REFUSED by Tarnwick"));
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -5,7 +5,7 @@
 #include "sim/catalog/catalog.h"
 #include "sim/scenario/scenario.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using nlohmann::json;
 
@@ -147,4 +147,4 @@ void NoArguments(const json& value, const std::string& where) {
   }
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -13,7 +13,7 @@
 
 #include "src/host/game_types.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 inline constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 inline constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -71,6 +71,6 @@ void NoArguments(const nlohmann::json& value, const std::string& where);
 // that fits no creature or several.
 std::string ClassPathOf(const std::string& text, const std::string& where);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_FIELDS_H_

@@ -6,7 +6,7 @@
 #include "sim/scenario/scenario_stage.h"
 #include "sim/text/widen.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using nlohmann::json;
 using ::sim::Game;
@@ -63,4 +63,4 @@ void RemoveItemAction::Run(ScenarioStage& stage, const Event&) const {
   stage.report().Note(stage.now(), "item " + name + " removed");
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

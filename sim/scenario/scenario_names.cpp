@@ -2,7 +2,7 @@
 
 #include "sim/scenario/scenario_fields.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 void ScenarioNames::StartEvent(std::size_t index, std::int64_t at) {
   prefix_ = "events[" + std::to_string(index) + "].";
@@ -38,4 +38,4 @@ void ScenarioNames::Need(const std::set<std::string>& known, const std::string& 
   }
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace sim::server {
+namespace sim::scenario {
 
 class ScenarioNames {
  public:
@@ -30,6 +30,6 @@ class ScenarioNames {
   std::int64_t at_ = 0;
 };
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_NAMES_H_

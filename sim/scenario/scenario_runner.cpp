@@ -21,7 +21,7 @@
 #include "sim/session/session.h"
 #include "sim/text/number_text.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 using report::ConfigRecord;
 using report::CreatureRecord;
@@ -507,4 +507,4 @@ Report RunScenario(const Scenario& scenario, const RunOptions& options) {
   return report;
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

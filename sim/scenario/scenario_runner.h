@@ -17,7 +17,7 @@
 #include "sim/report/report.h"
 #include "sim/scenario/scenario.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 struct RunOptions {
   std::string scenario_name;             // for the report
@@ -53,6 +53,6 @@ class RunStopped : public std::runtime_error {
 // library cannot be copied), RunStopped when asked to stop.
 report::Report RunScenario(const Scenario& scenario, const RunOptions& options);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_RUNNER_H_

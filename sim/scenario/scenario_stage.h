@@ -12,7 +12,7 @@
 #include "sim/report/report.h"
 #include "sim/session/server_folder.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 class ScenarioStage {
  public:
@@ -50,6 +50,6 @@ class ScenarioStage {
   virtual RCONClientConnection* RconConnection() = 0;
 };
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_STAGE_H_

@@ -6,7 +6,7 @@
 
 #include "sim/scenario/scenario_fields.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string_view VerbOf(const Action& action) {
   return std::visit([](const auto& a) { return std::decay_t<decltype(a)>::kVerb; }, action);
 }
 
-}  // namespace sim::server
+}  // namespace sim::scenario

@@ -21,7 +21,7 @@
 #include "sim/game/facts.h"
 #include "src/host/game_types.h"
 
-namespace sim::server {
+namespace sim::scenario {
 
 struct Event;
 class ScenarioNames;
@@ -208,6 +208,6 @@ Action ParseAction(const std::string& verb, const nlohmann::json& value, const s
 // The key of the verb `action` holds.
 std::string_view VerbOf(const Action& action);
 
-}  // namespace sim::server
+}  // namespace sim::scenario
 
 #endif  // TARNWICK_SIM_SCENARIO_SCENARIO_VERBS_H_

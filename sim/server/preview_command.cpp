@@ -114,14 +114,14 @@ ExitStatus RunPreviewCommand(const PreviewArguments& arguments) {
   fmt::print(std::cout, "== tarnwick-sim preview: {} ==\n", text::ShownText(arguments.config));
   check::PrintConfigCheck(check, std::cout, "");
   const PreviewWorld world = BuildPreviewWorld(text, check);
-  RunOptions options;
+  scenario::RunOptions options;
   options.scenario_name = "preview of " + arguments.config;
   options.plugin_library = arguments.plugin_library;
   options.now = static_cast<std::int64_t>(std::time(nullptr));
   options.config_text = text;
   options.config_origin = "preview " + arguments.config;
   const std::optional<report::Report> report =
-      RunUnlessStopped(ParseScenario(world.scenario), options);
+      RunUnlessStopped(scenario::ParseScenario(world.scenario), options);
   if (!report) return StoppedStatus();
   if (!report->plugin_loaded) {
     fmt::print(std::cout, "\nThe plugin did not load: {}\n", report->plugin_headline);

@@ -104,7 +104,7 @@ ReadingChecks::Done ReadingChecks::Check(Job job) {
 
 void ReadingChecks::Judge(const session::ConfigReading& reading, Done& done) {
   done.unopened = reading.Unopened();
-  done.check = CheckReading(reading);
+  done.check = scenario::CheckReading(reading);
   if (reading.found() != session::ConfigReading::Found::kFile) return;
   const bool wanted =
       done.at_load ? !done.check.not_json : done.check.verdict == Verdict::kAccepted;

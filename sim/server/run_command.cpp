@@ -73,13 +73,15 @@ nlohmann::ordered_json WithValidUtf8(const nlohmann::ordered_json& value) {
 
 // A scenario that writes or removes config.json replaces the file given with --config from then
 // on: said before the run, so that nobody takes the run for a preview of their file alone.
-void SayWhereTheScenarioReplacesTheConfig(const Scenario& scenario,
+void SayWhereTheScenarioReplacesTheConfig(const scenario::Scenario& scenario,
                                           const std::filesystem::path& config) {
-  for (const Event& event : scenario.events) {
-    const char* verb = std::holds_alternative<WriteConfigAction>(event.action)       ? "write_config"
-                       : std::holds_alternative<WriteConfigTextAction>(event.action) ? "write_config_text"
-                       : std::holds_alternative<RemoveConfigAction>(event.action)    ? "remove_config"
-                                                                                     : nullptr;
+  for (const scenario::Event& event : scenario.events) {
+    const char* verb =
+        std::holds_alternative<scenario::WriteConfigAction>(event.action) ? "write_config"
+        : std::holds_alternative<scenario::WriteConfigTextAction>(event.action)
+            ? "write_config_text"
+        : std::holds_alternative<scenario::RemoveConfigAction>(event.action) ? "remove_config"
+                                                                             : nullptr;
     if (!verb) continue;
     std::cout << "Note: the scenario changes config.json at " << event.at << " s (" << verb
               << "), so " << text::ShownText(config.string())
@@ -115,11 +117,12 @@ bool PrepareRun(const std::optional<std::filesystem::path>& json,
   return OutputsAllowed(json, html);
 }
 
-std::optional<report::Report> RunUnlessStopped(const Scenario& scenario, RunOptions options) {
+std::optional<report::Report> RunUnlessStopped(const scenario::Scenario& scenario,
+                                               scenario::RunOptions options) {
   options.stop_asked = &StopAsked;
   try {
-    return RunScenario(scenario, options);
-  } catch (const RunStopped& stopped) {
+    return scenario::RunScenario(scenario, options);
+  } catch (const scenario::RunStopped& stopped) {
     std::cerr << "tarnwick-sim: " << stopped.what() << " of " << scenario.until
               << " simulated seconds; nothing was written"
               << (options.server_dir ? "" : ", and the temporary server folder is removed") << "\n";
@@ -159,14 +162,14 @@ bool StandardOutputWritten(std::string_view what) {
 
 ExitStatus RunCommand(const RunArguments& arguments) {
   if (!PrepareRun(arguments.report, arguments.html)) return ExitStatus::kUsage;
-  Scenario scenario;
+  scenario::Scenario scenario;
   try {
-    scenario = LoadScenario(arguments.scenario);
-  } catch (const ScenarioError& error) {
+    scenario = scenario::LoadScenario(arguments.scenario);
+  } catch (const scenario::ScenarioError& error) {
     std::cerr << "tarnwick-sim: scenario refused, nothing ran: " << error.what() << "\n";
     return ExitStatus::kUsage;
   }
-  RunOptions options;
+  scenario::RunOptions options;
   options.scenario_name = arguments.scenario;
   options.plugin_library = arguments.plugin_library;
   options.now = static_cast<std::int64_t>(std::time(nullptr));

@@ -40,7 +40,8 @@ bool PrepareRun(const std::optional<std::filesystem::path>& json,
 
 // RunScenario, stopped by SIGINT or SIGTERM after PrepareRun: none then, said on standard error;
 // the command then exits with StoppedStatus().
-std::optional<report::Report> RunUnlessStopped(const Scenario& scenario, RunOptions options);
+std::optional<report::Report> RunUnlessStopped(const scenario::Scenario& scenario,
+                                               scenario::RunOptions options);
 // The status of a run the signal stopped: kInterrupted for SIGINT (130), kTerminated for SIGTERM
 // (143), as a shell shows a process the signal ended.
 ExitStatus StoppedStatus();

@@ -40,7 +40,7 @@ WorldLife::WorldLife(std::size_t target, std::uint64_t seed) : random_(seed), ta
   wild_mix_.area[2] = wild_mix_.area[3] = 20000.0f;
 }
 
-APrimalDinoCharacter* WorldLife::Born(PopulateAction mix, std::string prefix) {
+APrimalDinoCharacter* WorldLife::Born(scenario::PopulateAction mix, std::string prefix) {
   Game& game = Game::Get();
   ::sim::CreatureSpec spec =
       GenerateCreature(random_, mix, std::move(prefix) + std::to_string(++next_name_));
@@ -172,7 +172,7 @@ void WorldLife::Hatching() {
   const bool fertile = egg->MyItem && egg->MyItem->EggDinoClassToSpawn;
   game.DestroyActor(egg);
   if (fertile && creatures_.size() < target_ * 2) {
-    PopulateAction hatchling = wild_mix_;
+    scenario::PopulateAction hatchling = wild_mix_;
     hatchling.baby_fraction = 1.0;
     hatchling.wild_fraction = 1.0;
     hatchling.area[0] = where.X - 1, hatchling.area[2] = where.X + 1;

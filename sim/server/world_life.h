@@ -53,7 +53,7 @@ class WorldLife {
   const std::string* ClassOf(const std::string& name) const;
 
  private:
-  APrimalDinoCharacter* Born(PopulateAction mix, std::string prefix);
+  APrimalDinoCharacter* Born(scenario::PopulateAction mix, std::string prefix);
   void DropEgg(FVector near);
   APrimalDinoCharacter* Pick(bool egg_layer);
   void Prune();
@@ -71,9 +71,9 @@ class WorldLife {
   };
   std::uint32_t ClassId(const std::optional<std::u16string>& class_path);
 
-  Random random_;
+  scenario::Random random_;
   std::size_t target_;
-  PopulateAction wild_mix_;
+  scenario::PopulateAction wild_mix_;
   std::uint64_t next_name_ = 0;
   std::vector<Member> creatures_;
   std::unordered_map<std::string, std::uint32_t> class_by_name_;  // of every member
