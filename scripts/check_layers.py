@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when an #include in src/ or sim/ crosses a layer the wrong way.
+"""Fails on an #include that crosses a layer the wrong way, or a sim/ file outside its namespace.
 
 The layers point one way: src/host <- src/core <- src/timer <- src/culling, src/breeding <-
 src/plugin (the composition root), and sim/ over all of src/ but the root. Inside sim/ they point
@@ -12,6 +12,10 @@ of src/ or sim/ missing from LAYERS is an error too, so that a new one is placed
 
 Only includes written from the root ("src/..." or "sim/...") are read: that is how every file
 here names another.
+
+It also fails when a file of sim/ opens a namespace that is not its folder's (NAMESPACES), so that
+a name shows its room: each room of tarnwick-sim is `sim::<folder>` (and namespaces inside it), the
+simulated game and host are `sim` itself, the root every room sees.
 
 Run from anywhere: python3 scripts/check_layers.py [--root DIR]
 (ctest runs it as include_layers; tests/check_layers_test.py checks it on a fixture tree.)
@@ -49,6 +53,26 @@ LAYERS = {
     # The check in a browser page: the check and the classes command, compiled for the page.
     "sim/web": 11,
 }
+# The namespaces the files of each folder of sim/ may open (a room's own may hold namespaces of its
+# own: sim::check::entry_text). The simulated game and host are the root, `sim`; the host also
+# defines the services the plugin imports, in the plugin's and the host's namespaces.
+SIM_ROOT = "sim"
+NAMESPACES = {
+    "sim/platform": ("sim::platform",),
+    "sim/game": (SIM_ROOT,),
+    "sim/text": ("sim::text",),
+    "sim/host": (SIM_ROOT, "ArkApi", "Tools", "tarnwick::platform", "tarnwick::probe"),
+    "sim/catalog": ("sim::catalog",),
+    "sim/session": ("sim::session",),
+    "sim/rcon": ("sim::rcon",),
+    "sim/check": ("sim::check",),
+    "sim/report": ("sim::report",),
+    "sim/scenario": ("sim::scenario",),
+    "sim/server": ("sim::server",),
+    "sim/web": ("sim::web",),
+}
+# A named namespace opened: `namespace sim::report {` (not an anonymous one, not an alias).
+NAMESPACE = re.compile(r"^\s*namespace\s+([A-Za-z_][\w:]*)\s*\{")
 # Nothing outside the composition root includes it, not even sim/.
 ROOT_LAYER = "src/plugin"
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
@@ -79,9 +103,21 @@ def wrong_way(source, target):
     return None
 
 
+def wrong_namespace(layer, namespace):
+    """Why a file of `layer` may not open `namespace`, or None when it may."""
+    allowed = NAMESPACES.get(layer)
+    if allowed is None:
+        return f"{layer} has no namespace (add its folder to NAMESPACES in scripts/check_layers.py)"
+    if namespace in allowed or any(namespace.startswith(name + "::") for name in allowed
+                                   if name != SIM_ROOT):
+        return None
+    return f"{layer} opens {' or '.join(allowed)}"
+
+
 def check(root):
-    """Returns (files read, includes read, problems), each problem one line of text."""
-    files = includes = 0
+    """Returns (files read, includes read, namespaces opened in sim/, problems), each problem one
+    line of text."""
+    files = includes = namespaces = 0
     problems = []
     for top in ("src", "sim"):
         for path in sorted((root / top).rglob("*")):
@@ -96,6 +132,13 @@ def check(root):
             files += 1
             lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, start=1):
+                opened = NAMESPACE.match(line) if relative.startswith("sim/") else None
+                if opened:
+                    namespaces += 1
+                    reason = wrong_namespace(source, opened.group(1))
+                    if reason:
+                        problems.append(f"{relative}:{number}: namespace {opened.group(1)} "
+                                        f"({reason})")
                 match = INCLUDE.match(line)
                 if not match:
                     continue
@@ -109,7 +152,7 @@ def check(root):
                 if reason:
                     problems.append(f"{relative}:{number}: {source} -> {target}: "
                                     f"#include \"{included}\" ({reason})")
-    return files, includes, problems
+    return files, includes, namespaces, problems
 
 
 def main():
@@ -117,16 +160,17 @@ def main():
     parser.add_argument("--root", type=pathlib.Path, default=ROOT,
                         help="the tree holding src/ and sim/ (default: this repository)")
     args = parser.parse_args()
-    files, includes, problems = check(args.root.resolve())
+    files, includes, namespaces, problems = check(args.root.resolve())
     for problem in problems:
         print(problem)
     if problems:
-        print(f"include layers: {len(problems)} wrong edge(s) in {files} files")
+        print(f"include layers: {len(problems)} wrong edge(s) or namespace(s) in {files} files")
         return 1
     if files == 0:
         print(f"include layers: no source files under {args.root}")
         return 1
-    print(f"include layers: {files} files, {includes} includes, every edge points down")
+    print(f"include layers: {files} files, {includes} includes, every edge points down; "
+          f"{namespaces} namespaces opened in sim/, each its folder's")
     return 0
 
 

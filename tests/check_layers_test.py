@@ -2,9 +2,11 @@
 """The include-layer check (scripts/check_layers.py) on a fixture tree, tests/data/layers/.
 
 The fixture as it is has every allowed kind of edge and must pass: src/'s layers, the simulated
-platform, game and host, and tarnwick-sim's rooms. Each case adds one include that crosses a layer
-the wrong way to a copy of it; the check must then fail, naming file, line and edge, and name
-nothing else. A folder missing from the table fails too, as does an include of one.
+platform, game and host, and tarnwick-sim's rooms; and the namespaces a room may open (its own, one
+inside it, the root's for the game and host, the plugin's that the host defines). Each case adds one
+include that crosses a layer the wrong way, or one namespace not the folder's, to a copy of it; the
+check must then fail, naming file, line and edge or namespace, and name nothing else. A folder
+missing from the table fails too, as does an include of one.
 
 Run from anywhere: python3 tests/check_layers_test.py (ctest runs it as include_layers_selftest).
 """
@@ -45,6 +47,15 @@ WRONG_EDGES = [
     ("sim/rcon/rcon.h", "sim/server/main.h", "sim/rcon -> sim/server"),
 ]
 
+# (file that opens the namespace, the namespace, why the check must refuse it)
+WRONG_NAMESPACES = [
+    ("sim/report/report.h", "sim::server", "sim/report opens sim::report"),  # another room's
+    ("sim/check/check.h", "sim::checks", "sim/check opens sim::check"),  # a longer name
+    ("sim/rcon/rcon.h", "sim", "sim/rcon opens sim::rcon"),  # the root's
+    ("sim/game/world.h", "sim::report", "sim/game opens sim"),  # the root holds no room
+    ("sim/server/main.h", "tarnwick", "sim/server opens sim::server"),  # the plugin's
+]
+
 
 def run_check(root):
     return subprocess.run([sys.executable, str(CHECKER), "--root", str(root)],
@@ -79,6 +90,19 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertTrue(
                     problems[0].startswith(f'{file}:{line}: {edge}: #include "{included}"'),
                     problems[0])
+
+    def test_each_wrong_namespace_fails_and_is_named(self):
+        for file, namespace, reason in WRONG_NAMESPACES:
+            with self.subTest(file=file, namespace=namespace):
+                tree = self.fresh_tree()
+                path = tree / file
+                line = len(path.read_text().splitlines()) + 1
+                with path.open("a") as out:
+                    out.write(f"namespace {namespace} {{\n}}  // namespace {namespace}\n")
+                result = run_check(tree)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                problems = result.stdout.splitlines()[:-1]  # the last line is the summary
+                self.assertEqual(problems, [f"{file}:{line}: namespace {namespace} ({reason})"])
 
     def test_folder_outside_the_layers_fails(self):
         for folder, name in (("src", "extra"), ("sim", "lobby")):

@@ -1,1 +1,2 @@
 #include "src/host/types.h"
+namespace sim {}

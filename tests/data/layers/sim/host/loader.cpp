@@ -4,3 +4,5 @@
 #include "src/core/log.h"
 #include "src/culling/hook.h"
 #include "src/timer/timer.h"
+namespace sim {}
+namespace ArkApi {}
